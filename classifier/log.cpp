@@ -1,0 +1,38 @@
+#include "classifier/log.h"
+
+#include "classifier/run_data.h"
+
+namespace vs {
+
+fio::Text_Out& log() {
+  static fio::Text_Out file;
+  return file;
+}
+
+Run& run() {
+  static Run r;
+  return r;
+}
+
+void both_args(std::string_view fmt, std::span<const fio::Arg> args) {
+  std::string text;
+  bool advance = fio::render(text, fmt, args);
+  // Each record gets its carriage-control blank on the screen.
+  std::string screen;
+  screen.reserve(text.size() + 8);
+  screen.push_back(' ');
+  for (char c : text) {
+    screen.push_back(c);
+    if (c == '\n') screen.push_back(' ');
+  }
+  con::screen_records(screen, advance);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    log().record(std::string_view(text).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+}  // namespace vs

@@ -1,0 +1,163 @@
+// Fortran-style formatted input and output: one format engine for every record the
+// program writes (screen, log, Map_Tools.ini, .ai) and for the data-line formats that
+// .GPS and misfit files carry on their second line; list-directed reading; text files
+// with CR LF records.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <array>
+#include <memory>
+
+namespace fio {
+
+// A format text that does not parse. Formats written in the code are fixed, so this is a
+// program fault; formats read from files are checked through read_record's result instead.
+struct Format_Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One output item.
+class Arg {
+ public:
+  enum class Kind { integer, real, text, logical };
+  Arg(int v) : kind(Kind::integer), i(v) {}
+  Arg(long v) : kind(Kind::integer), i(v) {}
+  Arg(long long v) : kind(Kind::integer), i(v) {}
+  Arg(unsigned v) : kind(Kind::integer), i(v) {}
+  Arg(unsigned long v) : kind(Kind::integer), i(static_cast<long long>(v)) {}
+  Arg(double v) : kind(Kind::real), r(v) {}
+  Arg(float v) : kind(Kind::real), r(v) {}
+  Arg(bool v) : kind(Kind::logical), b(v) {}
+  Arg(char c) = delete;  // a single character is a text: pass std::string_view(&c, 1)
+  Arg(const char* v) : kind(Kind::text), s(v) {}
+  Arg(std::string_view v) : kind(Kind::text), s(v) {}
+  Arg(const std::string& v) : kind(Kind::text), s(v) {}
+
+  Kind kind;
+  long long i = 0;
+  double r = 0;
+  std::string_view s;
+  bool b = false;
+};
+
+// Renders the items through the format and appends the records to out, separated by
+// '\n' (no '\n' after the last one). Returns false when the format ended with '$'
+// (no advance after the last record), true otherwise.
+bool render(std::string& out, std::string_view format, std::span<const Arg> args);
+
+// The records as one text, separated by '\n'.
+template <class... A>
+std::string format(std::string_view fmt, const A&... a) {
+  std::array<Arg, sizeof...(A)> args{Arg(a)...};
+  std::string out;
+  render(out, fmt, args);
+  return out;
+}
+
+// Output text file: every record ends with CR LF.
+class Text_Out {
+ public:
+  Text_Out() = default;
+  Text_Out(const Text_Out&) = delete;
+  Text_Out& operator=(const Text_Out&) = delete;
+  ~Text_Out();
+  bool open(const std::string& path);  // creates or truncates
+  bool is_open() const { return f_ != nullptr; }
+  void record(std::string_view text);  // one record, then CR LF
+  template <class... A>
+  void write(std::string_view fmt, const A&... a) {
+    std::array<Arg, sizeof...(A)> args{Arg(a)...};
+    write_args(fmt, args);
+  }
+  void write_args(std::string_view fmt, std::span<const Arg> args);
+  bool good() const;  // no write error so far
+  void flush();
+  bool close();  // false when a write failed
+ private:
+  std::FILE* f_ = nullptr;
+  std::string buf_;
+  bool failed_ = false;
+};
+
+// Input text file, held in memory whole: lines come without their '\n' and without one
+// trailing CR.
+class Text_In {
+ public:
+  bool open(const std::string& path);  // false when it does not exist or cannot be read
+  bool is_open() const { return open_; }
+  bool next(std::string_view& line);  // false at end of file; the view lives until close
+  bool next(std::string& line);
+  void rewind();
+  void backspace();  // the last line read is read again
+  long line_number() const { return line_; }  // lines read so far
+  std::string_view text() const { return data_; }  // the whole file
+  void close();
+ private:
+  std::string data_;
+  std::vector<std::size_t> starts_;  // start offset of each line read so far (for backspace)
+  std::size_t pos_ = 0;
+  long line_ = 0;
+  bool open_ = false;
+};
+
+// One input item, bound to the variable it fills.
+class In_Item {
+ public:
+  enum class Kind { real, integer, text };
+  In_Item(double& v) : kind(Kind::real), r(&v) {}
+  In_Item(int& v) : kind(Kind::integer), i(&v) {}
+  In_Item(std::string& v, std::size_t length) : kind(Kind::text), s(&v), len(length) {}
+  Kind kind;
+  double* r = nullptr;
+  int* i = nullptr;
+  std::string* s = nullptr;
+  std::size_t len = 0;  // a text item's declared length (what A without a width reads)
+};
+
+// A parsed format, for formats applied to many records.
+class Format {
+ public:
+  // Parses the text up to its closing parenthesis (the rest is ignored). On failure
+  // returns false and says why in *error.
+  bool parse(std::string_view text, std::string* error = nullptr);
+  bool valid() const { return valid_; }
+  struct Node;  // the engine's own tree
+  std::shared_ptr<const Node> root;
+ private:
+  bool valid_ = false;
+};
+
+// Formatted read of one record (and, after a slash, of the following ones, which
+// next_record supplies). A record shorter than the format needs reads as if padded with
+// blanks. Returns false when a field does not read as its item, a descriptor does not
+// fit its item, or the records run out.
+bool read_record(std::string_view record, const Format& fmt, std::span<const In_Item> items,
+                 bool (*next_record)(void* ctx, std::string_view& rec) = nullptr, void* ctx = nullptr);
+
+// List-directed reading over text held in memory, as READ(unit,*) does it: each read
+// starts at a new record, values may continue on later records, the rest of the last
+// record used is skipped; a slash ends the read and leaves the remaining items as they are.
+class List_Reader {
+ public:
+  enum class Status { ok, end_of_file, error };
+  explicit List_Reader(std::string_view text) : text_(text) {}
+  Status read(std::span<const In_Item> items);
+  long record_number() const { return record_; }  // 1-based number of the last record used
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  long record_ = 0;
+  // repeat state of an r*c value that spans items of one read
+};
+
+// List-directed read of a single record given as text (a typed answer, a line of a file).
+// Returns false when an item does not read; items past the values given keep their value.
+bool list_read(std::string_view record, std::span<const In_Item> items);
+
+}  // namespace fio
