@@ -47,8 +47,12 @@ class Arg {
 };
 
 // Renders the items through the format and appends the records to out, separated by
-// '\n' (no '\n' after the last one). Returns false when the format ended with '$'
-// (no advance after the last record), true otherwise.
+// '\n' (no '\n' after the last one; the first record continues whatever out ends with).
+// Returns false when the format ended with '$' (no advance after the last record), true
+// otherwise. Throws Format_Error for a format that does not parse, an item of the wrong
+// kind for its descriptor (a real for I, an integer for F, a number for A, ...), a scale
+// factor outside what E or D allows, and items left over with no data descriptor.
+// Each distinct format text is parsed once (a per-thread cache).
 bool render(std::string& out, std::string_view format, std::span<const Arg> args);
 
 // The records as one text, separated by '\n'.
@@ -100,8 +104,7 @@ class Text_In {
   void close();
  private:
   std::string data_;
-  std::vector<std::size_t> starts_;  // start offset of each line read so far (for backspace)
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;  // start of the next line
   long line_ = 0;
   bool open_ = false;
 };
@@ -133,16 +136,24 @@ class Format {
   bool valid_ = false;
 };
 
-// Formatted read of one record (and, after a slash, of the following ones, which
-// next_record supplies). A record shorter than the format needs reads as if padded with
-// blanks. Returns false when a field does not read as its item, a descriptor does not
-// fit its item, or the records run out.
+// Formatted read of one record (and, after a slash or a format reversion, of the
+// following ones, which next_record supplies). A record shorter than the format needs
+// reads as if padded with blanks; a field cut by the end of the record is what the record
+// holds (so A12 for a 9-character item keeps the record's own last characters). Returns
+// false when a field does not read as its item, a descriptor does not fit its item, the
+// format holds a literal, or the records run out. Infinite or NaN fields and values
+// beyond the double range do not read; an underflow reads as 0.
 bool read_record(std::string_view record, const Format& fmt, std::span<const In_Item> items,
                  bool (*next_record)(void* ctx, std::string_view& rec) = nullptr, void* ctx = nullptr);
 
 // List-directed reading over text held in memory, as READ(unit,*) does it: each read
 // starts at a new record, values may continue on later records, the rest of the last
 // record used is skipped; a slash ends the read and leaves the remaining items as they are.
+// Separators are blanks, commas and line ends; two commas give a null value (the item
+// keeps its value); r*c repeats c, r* gives r nulls. Integers take no point, exponent or
+// value beyond 32 bits; numbers take no quoted or plain word. end_of_file: the text ended
+// before the items were all read (also in the middle of a read; the values read so far
+// are kept). After an error the next read starts on the following record.
 class List_Reader {
  public:
   enum class Status { ok, end_of_file, error };
@@ -151,9 +162,9 @@ class List_Reader {
   long record_number() const { return record_; }  // 1-based number of the last record used
  private:
   std::string_view text_;
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;  // start of the record the next read begins with
+  long line_ = 0;        // records before pos_
   long record_ = 0;
-  // repeat state of an r*c value that spans items of one read
 };
 
 // List-directed read of a single record given as text (a typed answer, a line of a file).

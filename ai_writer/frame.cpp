@@ -1,0 +1,226 @@
+#include <cmath>
+#include <string>
+
+#include "ai_writer/ai.h"
+#include "ai_writer/ai_file.h"
+#include "console/con.h"
+
+namespace ai {
+
+namespace {
+
+std::string_view trim_right(std::string_view s) {
+  std::size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+}
+
+bool begins(std::string_view line, std::string_view literal) {
+  return line.substr(0, literal.size()) == literal;
+}
+
+// A template line as the writer sees it: at most ai_max_line characters, trailing blanks
+// dropped (shorter lines count as blank-padded, which compares the same).
+std::string_view template_line(std::string_view raw) {
+  return trim_right(raw.substr(0, ai_max_line));
+}
+
+std::string integer_text(double v) {
+  double r = std::round(v);  // halves away from zero
+  if (!(std::fabs(r) < 9.2e18)) r = r < 0 ? -9.2e18 : 9.2e18;
+  std::string s = fio::format("(I20)", static_cast<long long>(r));
+  return s.substr(s.find_first_not_of(' '));
+}
+
+void fail_page(State& st) {
+  close_new_file();
+  st.ai_template.close();
+  st.ai_template_name.clear();
+  st.ai_page_open = false;
+}
+
+}  // namespace
+
+void DAI_Pack_Ints_Left(std::string_view prefix, int prefix_length, double a,
+                        std::optional<double> b, std::optional<double> c,
+                        std::optional<double> d) {
+  if (prefix_length >= ai_max_line)
+    fatal(fio::format("(' ERROR: Prefix length ',I4,' is too large compared to max_line of ',I4)",
+                      prefix_length, ai_max_line));
+  std::string line;
+  if (prefix_length >= 1) {
+    line.assign(prefix.substr(0, prefix_length));
+    line.resize(prefix_length, ' ');
+  }
+  std::string first = integer_text(a);
+  if (line.size() + first.size() > static_cast<std::size_t>(ai_max_line))
+    fatal(" ERROR: Increase max_line in AI_Pack_Ints_Left");
+  line += first;
+  for (const std::optional<double>& v : {b, c, d}) {
+    if (!v) continue;
+    std::string t = integer_text(*v);
+    if (line.size() + 1 + t.size() > static_cast<std::size_t>(ai_max_line))
+      fatal(" ERROR: Increase max_line in DAI_Pack_Ints_Left");
+    line += ' ';
+    line += t;
+  }
+  write_record(line);
+}
+
+void DBegin_Page(std::string_view model_file, bool& model_ok, std::string_view new_file,
+                 bool& new_ok, bool using_color, bool plan_toptitles, bool plan_rightlegend,
+                 bool plan_bottomlegend) {
+  State& st = state();
+  if (!st.ai_margins_defined) fatal(" ERROR: Must DDefine_Margins before DBegin_Page.");
+  if (st.ai_page_open) fatal(" ERROR: Must DEnd_Page before another DBegin_Page.");
+  st.ai_page_open = true;
+
+  // The template stays open between pages; the same name is read again from its start.
+  std::string model(trim_right(model_file));
+  if (st.ai_template.is_open() && st.ai_template_name == model) {
+    st.ai_template.rewind();
+    model_ok = true;
+  } else {
+    st.ai_template.close();
+    st.ai_template_name = model;
+    model_ok = st.ai_template.open(model);
+  }
+  std::string_view line;
+  if (model_ok) model_ok = st.ai_template.next(line);
+  if (!model_ok) {
+    st.ai_template.close();
+    st.ai_template_name.clear();
+    new_ok = true;
+    st.ai_page_open = false;
+    return;
+  }
+  st.ai_template.backspace();
+
+  std::string name(trim_right(new_file));
+  new_ok = open_new_file(name);
+  if (!new_ok) {
+    fail_page(st);
+    return;
+  }
+
+  con::write(
+      "(/,' ---------------------------------------------------------',/,"
+      "' OPENING model .ai (input) file and new .ai (output) file,',/,"
+      "'    and copying standard boiler-plate PostScript of the',/,"
+      "'    Adobe Illustrator dialect from one to the other.',/,"
+      "' ---------------------------------------------------------')");
+
+  bool copying = true;
+  bool trailer_found = false;
+  const double L = st.ai_page_left, B = st.ai_page_bottom, R = st.ai_page_right, T = st.ai_page_top;
+  while (st.ai_template.next(line)) {
+    std::string_view t = template_line(line);
+    if (begins(t, "%%Creator: Adobe Illustrator(TM)")) {
+      std::string_view last3 = t.substr(t.size() >= 3 ? t.size() - 3 : 0);
+      double version = 0;
+      fio::In_Item item(version);
+      if (!fio::list_read(last3, std::span<const fio::In_Item>(&item, 1)) || !std::isfinite(version))
+        fatal(fio::format("(' ERROR: Cannot read the Illustrator version at the end of: ',A)", t));
+      st.ai_template_version = static_cast<int>(version);
+      write_record(t);
+    } else if (begins(t, "%%Title: (")) {
+      write("('%%Title: (',A,')')", name);
+    } else if (begins(t, "%%BoundingBox:")) {
+      write("('%%BoundingBox:',4(1X,F6.1))", L, B, R, T);
+    } else if (begins(t, "%%HiResBoundingBox:")) {
+      write("('%%HiResBoundingBox:',4(1X,F6.1))", L, B, R, T);
+    } else if (begins(t, "%%CMYKCustomColor:")) {
+      const color_record& c = st.ai_background;
+      write("('%%CMYKCustomColor:',4(1X,F4.2),' (background)')", c.c, c.m, c.y, c.k);
+    } else if (begins(t, "%%+ 0") && t.find("(foreground)") != std::string_view::npos) {
+      const color_record& c = st.ai_foreground;
+      write("('%%+',4(1X,F4.2),' (foreground)')", c.c, c.m, c.y, c.k);
+    } else if (begins(t, "%AI3_TileBox:")) {
+      write("('%AI3_TileBox:',4(1X,F6.1))", L, B, R, T);
+    } else if (begins(t, "%AI5_ArtSize:")) {
+      // dropped: the art size follows from the paper
+    } else if (begins(t, "%%PageOrigin:")) {
+      DAI_Pack_Ints_Left("%%PageOrigin:", 13, 0, 0);
+    } else if (begins(t, "%%AI3_PaperRect:")) {
+      DAI_Pack_Ints_Left("%%AI3_PaperRect:", 16, 0, st.ai_paper_height, st.ai_paper_width, 0);
+    } else if (begins(t, "%%AI3_Margin:")) {
+      DAI_Pack_Ints_Left("%%AI3_Margin:", 13, 0, 0, 0, 0);
+    } else if (begins(t, "u % QVK begin cut")) {
+      copying = false;
+    } else if (begins(t, "U % QVK end cut")) {
+      copying = true;
+    } else if (begins(t, "%%PageTrailer")) {
+      st.ai_template.backspace();
+      trailer_found = true;
+      break;
+    } else if (copying && !t.empty()) {
+      write_record(t);
+    }
+  }
+  if (!trailer_found) {
+    model_ok = false;
+    fail_page(st);
+    return;
+  }
+
+  // Page body: the file holds no style yet; a locked background over the whole paper.
+  st.ai_width_written = 1.0;
+  st.ai_dashed_written = false;
+  st.ai_dash_on_written = 4.0;
+  st.ai_dash_off_written = 4.0;
+  st.ai_stroke_written = "undefined_";
+  st.ai_fill_written = "undefined_";
+  st.ai_fill_written_is_pattern = false;
+  DSet_Fill_or_Pattern(false, "background");
+  write_record("1 A");
+  DNew_L12_Path(1, 0.0, 0.0);
+  DLine_To_L12(st.ai_paper_width, 0.0);
+  DLine_To_L12(st.ai_paper_width, st.ai_paper_height);
+  DLine_To_L12(0.0, st.ai_paper_height);
+  DLine_To_L12(0.0, 0.0);
+  DEnd_L12_Path(true, false, true);
+  write_record("0 A");
+  DSet_Fill_or_Pattern(false, "foreground");
+
+  st.ai_group_empty = false;
+  st.ai_compound_empty = false;
+  st.ai_using_color = using_color;
+  st.ai_toptitles_reserved = plan_toptitles;
+  st.ai_rightlegend_reserved = plan_rightlegend;
+  st.ai_bottomlegend_reserved = plan_bottomlegend;
+  st.ai_window_left = L + 1.5 + ai_font_points;
+  st.ai_window_right = R - 1.5 - ai_font_points - (plan_rightlegend ? ai_rightlegend_width : 0.0);
+  st.ai_window_bottom = B + 1.5 + ai_font_points + (plan_bottomlegend ? ai_bottomlegend_height : 0.0);
+  st.ai_window_top = T - 3.0 - ai_font_points - (plan_toptitles ? ai_toptitles_height : 0.0);
+  st.ai_window_center_x = (st.ai_window_left + st.ai_window_right) / 2;
+  st.ai_window_center_y = (st.ai_window_bottom + st.ai_window_top) / 2;
+}
+
+void DEnd_Page() {
+  State& st = state();
+  if (!st.ai_page_open) fatal(" ERROR: Cannot DEnd_Page when no page open.");
+  if (st.ai_group_depth != 0)
+    fatal(fio::format("(' ERROR: Cannot DEnd_Page with ',I2,' groups still open.')",
+                      st.ai_group_depth));
+  std::string_view line;
+  while (st.ai_template.next(line)) {
+    std::string_view t = template_line(line);
+    if (!t.empty()) write_record(t);
+  }
+  close_new_file();
+  con::write("(/,' ------------------------------------------------------',/,"
+             "' SUCCESS! .AI graphic file completed.')");
+  if (st.ai_template_version == 4)
+    con::write("(' Note: When opened in Adobe Illustrator, the file',/,"
+               "'       will be correctly placed on the page.',/,"
+               "'       However, if you Print/Setup in Adobe Illustrator',/,"
+               "'       version 4 for Windows 3.1, it will jump!',/,"
+               "'       Use the Page tool to realign before printing',/,"
+               "'       or saving the file.')");
+  con::write("(' ------------------------------------------------------')");
+  st.ai_template.rewind();
+  st.ai_page_open = false;
+  st.ai_group_empty = false;
+  st.ai_compound_empty = false;
+}
+
+}  // namespace ai

@@ -1,0 +1,134 @@
+// Sequential text files: output records ended by CR LF, input held in memory whole.
+#include <cstring>
+
+#include "fortran_io/fio.h"
+
+namespace fio {
+
+// ---- Text_Out -----------------------------------------------------------------------
+
+Text_Out::~Text_Out() { close(); }
+
+bool Text_Out::open(const std::string& path) {
+  close();
+  failed_ = false;
+  f_ = std::fopen(path.c_str(), "wb");
+  if (!f_) return false;
+  std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  return true;
+}
+
+void Text_Out::record(std::string_view text) {
+  if (!f_) {
+    failed_ = true;
+    return;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fwrite("\r\n", 1, 2, f_) != 2)
+    failed_ = true;
+}
+
+void Text_Out::write_args(std::string_view fmt, std::span<const Arg> args) {
+  buf_.clear();
+  bool advance = render(buf_, fmt, args);
+  if (!f_) {
+    failed_ = true;
+    return;
+  }
+  // Records are separated by '\n' in the rendered text; the file wants CR LF.
+  if (buf_.find('\n') != std::string::npos) {
+    std::string crlf;
+    crlf.reserve(buf_.size() + 16);
+    for (char c : buf_) {
+      if (c == '\n') crlf.push_back('\r');
+      crlf.push_back(c);
+    }
+    buf_.swap(crlf);
+  }
+  if (advance) buf_.append("\r\n");
+  if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) failed_ = true;
+}
+
+bool Text_Out::good() const { return f_ != nullptr && !failed_ && !std::ferror(f_); }
+
+void Text_Out::flush() {
+  if (f_ && std::fflush(f_) != 0) failed_ = true;
+}
+
+bool Text_Out::close() {
+  if (!f_) return !failed_;
+  if (std::ferror(f_)) failed_ = true;
+  if (std::fclose(f_) != 0) failed_ = true;
+  f_ = nullptr;
+  return !failed_;
+}
+
+// ---- Text_In ------------------------------------------------------------------------
+
+bool Text_In::open(const std::string& path) {
+  close();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char chunk[1 << 16];
+  bool ok = true;
+  for (;;) {
+    std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
+    data_.append(chunk, got);
+    if (got < sizeof chunk) {
+      ok = !std::ferror(f);
+      break;
+    }
+  }
+  std::fclose(f);
+  if (!ok) {
+    data_.clear();
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+bool Text_In::next(std::string_view& line) {
+  if (!open_ || pos_ >= data_.size()) return false;
+  const char* base = data_.data();
+  const void* nl = std::memchr(base + pos_, '\n', data_.size() - pos_);
+  std::size_t end = nl ? static_cast<const char*>(nl) - base : data_.size();
+  std::size_t stop = end;
+  if (stop > pos_ && base[stop - 1] == '\r') --stop;
+  line = std::string_view(base + pos_, stop - pos_);
+  pos_ = nl ? end + 1 : end;
+  ++line_;
+  return true;
+}
+
+bool Text_In::next(std::string& line) {
+  std::string_view v;
+  if (!next(v)) return false;
+  line.assign(v);
+  return true;
+}
+
+void Text_In::rewind() {
+  pos_ = 0;
+  line_ = 0;
+}
+
+void Text_In::backspace() {
+  if (line_ == 0) return;
+  // The last line read ends at pos_ (after its '\n', or at the end of the text).
+  std::size_t end = pos_;
+  if (end > 0 && data_[end - 1] == '\n') --end;
+  std::size_t start = end;
+  while (start > 0 && data_[start - 1] != '\n') --start;
+  pos_ = start;
+  --line_;
+}
+
+void Text_In::close() {
+  data_.clear();
+  data_.shrink_to_fit();
+  pos_ = 0;
+  line_ = 0;
+  open_ = false;
+}
+
+}  // namespace fio

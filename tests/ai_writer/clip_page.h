@@ -1,0 +1,251 @@
+// Test support for the window clipping: a page on the bundled template with a chosen map
+// window, the level-1 paths read back from the written .ai file, and independent plane
+// geometry (polygon area, Sutherland-Hodgman clipping, clipped segment length).
+#pragma once
+
+#include <cfenv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai_writer/ai.h"
+#include "console/con.h"
+
+namespace clip_test {
+
+// Floating-point traps as the program runs with them; a trap kills the test binary.
+struct Traps_On {
+  Traps_On() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  }
+  ~Traps_On() { fedisableexcept(FE_ALL_EXCEPT); }
+  Traps_On(const Traps_On&) = delete;
+  Traps_On& operator=(const Traps_On&) = delete;
+};
+
+struct Pt {
+  double x, y;
+};
+
+// A path as the .ai file holds it.
+struct Out_Segment {
+  bool curved;
+  double v[6];  // a line holds its end in v[0], v[1]
+};
+struct Out_Path {
+  double x0 = 0, y0 = 0;
+  std::vector<Out_Segment> segments;
+  char paint = '?';  // b s f B S F
+  bool filled() const { return paint == 'b' || paint == 'f' || paint == 'B' || paint == 'F'; }
+  bool stroked() const { return paint == 'b' || paint == 's' || paint == 'B' || paint == 'S'; }
+  bool closed() const { return paint == 'b' || paint == 's' || paint == 'f'; }
+  std::vector<Pt> points() const {  // start and every segment end
+    std::vector<Pt> p{{x0, y0}};
+    for (const Out_Segment& s : segments)
+      p.push_back(s.curved ? Pt{s.v[4], s.v[5]} : Pt{s.v[0], s.v[1]});
+    return p;
+  }
+};
+
+// Paths of the page body after the locked background ("0 A") up to the trailer.
+inline std::vector<Out_Path> read_paths(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<Out_Path> paths;
+  std::string line;
+  bool body = false;
+  Out_Path cur;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!body) {
+      body = line == "0 A";
+      continue;
+    }
+    if (line.rfind("%%PageTrailer", 0) == 0) break;
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string t; words >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    const std::string& op = w.back();
+    auto num = [&](std::size_t i) { return std::stod(w[i]); };
+    if (op == "m" && w.size() == 3) {
+      cur = Out_Path{};
+      cur.x0 = num(0), cur.y0 = num(1);
+    } else if (op == "l" && w.size() == 3) {
+      cur.segments.push_back({false, {num(0), num(1), 0, 0, 0, 0}});
+    } else if (op == "c" && w.size() == 7) {
+      cur.segments.push_back({true, {num(0), num(1), num(2), num(3), num(4), num(5)}});
+    } else if (op.size() == 1 && std::string("bsfBSF").find(op[0]) != std::string::npos && w.size() == 1) {
+      cur.paint = op[0];
+      paths.push_back(cur);
+    }
+  }
+  return paths;
+}
+
+// A page of the given paper on the bundled template, its map window set directly.
+class Clip_Page {
+ public:
+  Clip_Page(const std::string& name, double width, double height, double left, double right,
+            double bottom, double top)
+      : file_(std::string(VELSIFT_TEST_BIN_DIR) + "/clip_" + name + ".ai") {
+    std::filesystem::remove(file_);
+    ai::reset();
+    ai::Select_Paper(width, height);
+    ai::Set_Background(false);
+    ai::DDefine_Margins(0, 0, 0, 0);
+    bool model_ok = false, new_ok = false;
+    con::redirect("", &screen_);
+    ai::DBegin_Page(std::string(VELSIFT_SOURCE_DIR) + "/data/AI7Frame.ai", model_ok, file_,
+                    new_ok, true, false, false, false);
+    EXPECT_TRUE(model_ok && new_ok) << file_;
+    ai::DSet_L1_Window(left, right, bottom, top);
+  }
+  ~Clip_Page() {
+    con::restore();
+    if (ai::state().ai_page_open) ai::reset();
+  }
+  Clip_Page(const Clip_Page&) = delete;
+  Clip_Page& operator=(const Clip_Page&) = delete;
+  // Ends the page and reads back what was drawn. Until then the screen is captured: a page
+  // drawn from sound outlines writes no warning.
+  std::vector<Out_Path> finish() {
+    ai::DEnd_Page();
+    con::restore();
+    EXPECT_EQ(screen_.find("WARNING"), std::string::npos) << screen_;
+    return read_paths(file_);
+  }
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+  std::string screen_;
+};
+
+// Draws a polygon (closed) as one level-2 path.
+inline void draw_polygon(const std::vector<Pt>& p, bool stroke, bool fill) {
+  ai::DNew_L12_Path(2, p[0].x, p[0].y);
+  for (std::size_t i = 1; i < p.size(); ++i) ai::DLine_To_L12(p[i].x, p[i].y);
+  ai::DEnd_L12_Path(true, stroke, fill);
+}
+
+// Signed area (counterclockwise positive) of a closed polygon; the closing edge implied.
+inline double signed_area(const std::vector<Pt>& p) {
+  double s = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Pt& a = p[i];
+    const Pt& b = p[(i + 1) % p.size()];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return s / 2;
+}
+
+// Signed area of a written path (lines and cubic Beziers, closed back to its start), with
+// the Bezier term from Green's theorem on the Bernstein form.
+inline double signed_area(const Out_Path& path) {
+  double s = 0, px = path.x0, py = path.y0;
+  for (const Out_Segment& g : path.segments) {
+    if (!g.curved) {
+      s += px * g.v[1] - g.v[0] * py;
+      px = g.v[0], py = g.v[1];
+      continue;
+    }
+    // Integrate x dy - y dx numerically (Simpson, 64 panels): exact enough for a test.
+    const int n = 64;
+    auto at = [&](double t, double& x, double& y, double& dx, double& dy) {
+      double u = 1 - t;
+      x = u * u * u * px + 3 * t * u * u * g.v[0] + 3 * t * t * u * g.v[2] + t * t * t * g.v[4];
+      y = u * u * u * py + 3 * t * u * u * g.v[1] + 3 * t * t * u * g.v[3] + t * t * t * g.v[5];
+      dx = 3 * u * u * (g.v[0] - px) + 6 * u * t * (g.v[2] - g.v[0]) + 3 * t * t * (g.v[4] - g.v[2]);
+      dy = 3 * u * u * (g.v[1] - py) + 6 * u * t * (g.v[3] - g.v[1]) + 3 * t * t * (g.v[5] - g.v[3]);
+    };
+    double sum = 0;
+    for (int i = 0; i <= n; ++i) {
+      double x, y, dx, dy;
+      at(double(i) / n, x, y, dx, dy);
+      double w = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
+      sum += w * (x * dy - y * dx);
+    }
+    s += sum / (3.0 * n);
+    px = g.v[4], py = g.v[5];
+  }
+  s += px * path.y0 - path.x0 * py;
+  return s / 2;
+}
+
+inline double perimeter(const std::vector<Pt>& p) {
+  double s = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Pt& a = p[i];
+    const Pt& b = p[(i + 1) % p.size()];
+    s += std::hypot(b.x - a.x, b.y - a.y);
+  }
+  return s;
+}
+
+// Sutherland-Hodgman clipping of a polygon to an axis-aligned rectangle. The result may hold
+// zero-width bridges between pieces, which add no area.
+inline std::vector<Pt> clip_polygon(std::vector<Pt> poly, double left, double right, double bottom,
+                                    double top) {
+  auto clip_edge = [&](auto inside, auto cross) {
+    std::vector<Pt> out;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+      bool ia = inside(a), ib = inside(b);
+      if (ia && ib) {
+        out.push_back(b);
+      } else if (ia) {
+        out.push_back(cross(a, b));
+      } else if (ib) {
+        out.push_back(cross(a, b));
+        out.push_back(b);
+      }
+    }
+    poly = out;
+  };
+  auto at_x = [](double x) {
+    return [x](Pt a, Pt b) { return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto at_y = [](double y) {
+    return [y](Pt a, Pt b) { return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  clip_edge([&](Pt p) { return p.x >= left; }, at_x(left));
+  if (!poly.empty()) clip_edge([&](Pt p) { return p.x <= right; }, at_x(right));
+  if (!poly.empty()) clip_edge([&](Pt p) { return p.y >= bottom; }, at_y(bottom));
+  if (!poly.empty()) clip_edge([&](Pt p) { return p.y <= top; }, at_y(top));
+  return poly;
+}
+
+// Length of the part of segment a-b inside the rectangle (Liang-Barsky).
+inline double clipped_length(Pt a, Pt b, double left, double right, double bottom, double top) {
+  double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - left, right - a.x, a.y - bottom, top - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return 0;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+  }
+  return t1 > t0 ? (t1 - t0) * std::hypot(dx, dy) : 0;
+}
+
+inline double written_length(const Out_Path& path) {
+  double s = 0;
+  std::vector<Pt> p = path.points();
+  for (std::size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  if (path.closed() && p.size() > 1) s += std::hypot(p[0].x - p.back().x, p[0].y - p.back().y);
+  return s;
+}
+
+}  // namespace clip_test

@@ -1,0 +1,137 @@
+// A fresh folder per test with a small model template, and the dialogue run on scripted
+// answers in-process.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "ai_writer/ai.h"
+#include "console/con.h"
+#include "map_tools/mt.h"
+#include "projection/mp.h"
+
+namespace mt_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const fs::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// Just what the page writer needs of a template: a first line and a page trailer.
+constexpr std::string_view model_template =
+    "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0\r\n%%Title: (frame)\r\n"
+    "%%BoundingBox: 0 0 792 612\r\n%%EndComments\r\n%%PageTrailer\r\n%%Trailer\r\n%%EOF\r\n";
+
+// Map_Tools.ini as a run with every default accepted leaves it.
+constexpr std::string_view default_ini =
+    "           2 = unit_choice\r\n"
+    "   792.00000 = paper_width_points\r\n"
+    "   612.00000 = paper_height_points\r\n"
+    "           F = black\r\n"
+    "    88.00000 = top_margin_points\r\n"
+    "    15.00000 = left_margin_points\r\n"
+    "    18.00000 = right_margin_points\r\n"
+    "    18.00000 = bottom_margin_points\r\n"
+    "           T = plan_toptitles\r\n"
+    "           F = plan_rightlegend\r\n"
+    "           T = plan_bottomlegend\r\n"
+    "           T = using_color\r\n"
+    "AI7Frame.ai\r\n"
+    "map.ai\r\n"
+    " 1.53400E+08 = scale_denominator\r\n"
+    "           T = default_xy\r\n"
+    "           1 = xy_choice\r\n"
+    " 0.00000E+00 = x_center_meters\r\n"
+    " 0.00000E+00 = y_center_meters\r\n"
+    "     0.00000 = xy_wrt_page_radians\r\n"
+    "           1 = projection_choice\r\n"
+    " 6.37100E+06 = radius_meters\r\n"
+    "   180.00000 = lon\r\n"
+    "     0.00000 = lat\r\n"
+    " 1.570796327 = belt_azimuth_radians\r\n"
+    "     0.00000 = cone_lon\r\n"
+    "    90.00000 = cone_lat\r\n"
+    " 0.523598776 = standard_parallel_gap_radians\r\n"
+    " 0.00000E+00 = x_projpoint_meters\r\n"
+    " 0.00000E+00 = y_projpoint_meters\r\n"
+    "     0.00000 = y_azimuth_radians\r\n";
+
+struct Outcome {
+  std::string screen;
+  bool stopped = false;
+};
+
+class Prompter_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    std::string name = (fs::temp_directory_path() / "mt_prompter_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
+    fs::current_path(dir_);
+    ai::reset();
+    mp::reset();
+    mt::reset();
+    con::prompt_state() = {};
+    write_file("AI7Frame.ai", model_template);
+  }
+  void TearDown() override {
+    con::restore();
+    ai::reset();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  // The dialogue on these answers (one per line); a stop is caught and reported.
+  Outcome run(std::string_view answers, bool xy_allowed = true, bool lonlat_allowed = true,
+              std::string_view path = {}, bool* some_xy = nullptr) {
+    Outcome o;
+    con::redirect(answers, &o.screen);
+    try {
+      mt::DPrompter(xy_allowed, lonlat_allowed, path, some_xy);
+    } catch (const con::Stop&) {
+      o.stopped = true;
+    }
+    con::restore();
+    return o;
+  }
+
+  // Closes the page the dialogue opened, so that another map can be set up.
+  void end_page() {
+    std::string screen;
+    con::redirect("", &screen);
+    ai::DEnd_Page();
+    con::restore();
+  }
+
+  // The .ai file is complete only once its page is closed.
+  bool page_written(const fs::path& p) {
+    if (ai::state().ai_page_open) end_page();
+    return read_file(p).rfind(model_template.substr(0, 16), 0) == 0;
+  }
+
+  mt::Map_Settings saved() {
+    mt::Map_Settings s;
+    EXPECT_EQ(mt::read_settings("Map_Tools.ini", s), mt::Ini_Read::ok);
+    return s;
+  }
+
+  fs::path old_dir_, dir_;
+};
+
+}  // namespace mt_test

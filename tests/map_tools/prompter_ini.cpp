@@ -1,0 +1,200 @@
+// Map_Tools.ini: reading by position, writing with each line's format, values that do not
+// fit their field, and files that stop the dialogue.
+#include <cmath>
+#include <vector>
+
+#include "prompter_fixture.h"
+
+namespace mt_test {
+namespace {
+
+using Ini = Prompter_Test;
+
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find("\r\n", pos);
+    lines.emplace_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+std::string join(const std::vector<std::string>& lines, std::string_view end = "\r\n") {
+  std::string text;
+  for (const auto& l : lines) text.append(l).append(end);
+  return text;
+}
+
+TEST_F(Ini, DefaultsWriteTheKnownFile) {
+  mt::write_settings("Map_Tools.ini", mt::Map_Settings{});
+  EXPECT_EQ(read_file("Map_Tools.ini"), default_ini);
+}
+
+TEST_F(Ini, MissingFileLeavesSettingsAlone) {
+  mt::Map_Settings s;
+  s.unit_choice = 3;
+  EXPECT_EQ(mt::read_settings("Map_Tools.ini", s), mt::Ini_Read::absent);
+  EXPECT_EQ(s.unit_choice, 3);
+}
+
+// Only the first value of a line counts, the key is not checked, and LF-only or
+// CR LF lines read alike; the names are the first 80 characters of their lines.
+TEST_F(Ini, ReadsFirstValueOfEachLine) {
+  auto lines = lines_of(default_ini);
+  lines[0] = "1,  7 whatever";
+  lines[1] = " 612. = not the key";
+  lines[3] = ".TRUE.";
+  lines[8] = "f";
+  lines[12] = "  My Frame.ai   ";
+  lines[13] = std::string(90, 'x');
+  lines[14] = "2.5e7";
+  lines[20] = "  8 = projection";
+  lines[22] = "-75.5";
+  for (std::string_view end : {"\r\n", "\n"}) {
+    write_file("Map_Tools.ini", join(lines, end));
+    mt::Map_Settings s;
+    ASSERT_EQ(mt::read_settings("Map_Tools.ini", s), mt::Ini_Read::ok);
+    EXPECT_EQ(s.unit_choice, 1);
+    EXPECT_EQ(s.paper_width_points, 612.0);
+    EXPECT_TRUE(s.black);
+    EXPECT_FALSE(s.plan_toptitles);
+    EXPECT_EQ(s.model_name, "  My Frame.ai");
+    EXPECT_EQ(s.new_name, std::string(80, 'x'));
+    EXPECT_EQ(s.scale_denominator, 2.5e7);
+    EXPECT_EQ(s.projection_choice, 8);
+    EXPECT_EQ(s.lon, -75.5);
+    EXPECT_EQ(s.cone_lat, 90.0);
+  }
+}
+
+TEST_F(Ini, BadFilesAreRefused) {
+  const auto good = lines_of(default_ini);
+  struct Case {
+    const char* what;
+    int line;  // 1-based; 0: drop the last line
+    const char* text;
+  };
+  const Case cases[] = {
+      {"30 lines", 0, ""},
+      {"blank value line", 5, ""},
+      {"word for a real", 2, "wide = paper_width_points"},
+      {"real for an integer", 1, "2.5 = unit_choice"},
+      {"not a logical", 4, "X = black"},
+      {"null value", 22, ", = radius_meters"},
+      {"unit code 4", 1, "4 = unit_choice"},
+      {"(x,y) unit code 7", 17, "7 = xy_choice"},
+      {"projection code 11", 21, "11 = projection_choice"},
+      {"radius 0", 22, "0.0 = radius_meters"},
+      {"scale below 1", 15, "0.5 = scale_denominator"},
+  };
+  for (const Case& c : cases) {
+    auto lines = good;
+    if (c.line == 0) lines.pop_back();
+    else lines[c.line - 1] = c.text;
+    write_file("Map_Tools.ini", join(lines));
+    mt::Map_Settings s;
+    EXPECT_EQ(mt::read_settings("Map_Tools.ini", s), mt::Ini_Read::bad) << c.what;
+  }
+}
+
+// The dialogue stops on a bad file before asking anything, and leaves the file and the
+// folder as they were.
+TEST_F(Ini, BadFileStopsTheDialogue) {
+  auto lines = lines_of(default_ini);
+  for (int variant = 0; variant < 2; ++variant) {
+    auto bad = lines;
+    if (variant == 0) bad.pop_back();
+    else bad[6] = "eighteen = right_margin_points";
+    const std::string text = join(bad);
+    write_file("Map_Tools.ini", text);
+    const Outcome o = run("\n\n\n\n");
+    EXPECT_TRUE(o.stopped);
+    EXPECT_NE(o.screen.find("\n\nERROR: Bad data, bad format, or missing lines in Map_Tools.ini.\n"
+                            "The easiest way to recover from this is to:\n"
+                            "(1) Print out Map_Tools.ini\n"
+                            "(2) Delete Map_Tools.ini\n"
+                            "(3) Restart this program, and enter your choices manually.\n"),
+              std::string::npos)
+        << o.screen;
+    EXPECT_EQ(o.screen.find("filename?"), std::string::npos);
+    EXPECT_EQ(read_file("Map_Tools.ini"), text);
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename() != "AI7Frame.ai") {
+        EXPECT_NE(e.path().extension(), ".ai") << e.path();
+      }
+    EXPECT_FALSE(ai::state().ai_page_open);
+  }
+}
+
+// Whatever the dialogue accepted must come back from the file, even when the value is far
+// outside its usual range: an angle by whole turns, anything else in a wider form.
+TEST_F(Ini, ValuesBeyondTheirFieldStillReadBack) {
+  mt::Map_Settings s;
+  s.lon = 1.0e7;                               // F12.5 holds at most 999999.99999
+  s.cone_lon = -12345.75;                      // fits: kept as it is
+  s.belt_azimuth_radians = -600 * 0.0174532925199433;  // F12.9 holds -9.999999999 at the least
+  s.xy_wrt_page_radians = 1.0e9 * 0.0174532925199433;
+  s.y_azimuth_radians = -2.0e6;
+  s.standard_parallel_gap_radians = 6000 * 0.0174532925199433;  // not periodic: kept whole
+  s.lat = 1.5e6;
+  s.paper_width_points = 2.0e6;
+  s.x_center_meters = 1.0e200;                 // E12.5 loses its E for three-digit exponents
+  s.y_center_meters = -3.5e-150;
+  s.scale_denominator = 4.0e120;
+  mt::write_settings("Map_Tools.ini", s);
+  const std::string text = read_file("Map_Tools.ini");
+  EXPECT_EQ(text.find('*'), std::string::npos) << text;
+  const auto lines = lines_of(text);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[22], "   280.00000 = lon");  // 1e7 - 27777 turns
+  EXPECT_EQ(lines[25], "-12345.75000 = cone_lon");
+
+  mt::Map_Settings r;
+  ASSERT_EQ(mt::read_settings("Map_Tools.ini", r), mt::Ini_Read::ok) << text;
+  auto same_turn = [](double a, double b, double turn) {
+    double d = std::fmod(a - b, turn);
+    return std::fabs(d) < 1e-5 || std::fabs(std::fabs(d) - turn) < 1e-5;
+  };
+  EXPECT_TRUE(same_turn(r.lon, s.lon, 360.0)) << r.lon;
+  EXPECT_EQ(r.cone_lon, s.cone_lon);
+  EXPECT_TRUE(same_turn(r.belt_azimuth_radians, s.belt_azimuth_radians, 6.28318530717959));
+  EXPECT_LE(std::fabs(r.belt_azimuth_radians), 6.2832);
+  EXPECT_TRUE(same_turn(r.xy_wrt_page_radians, s.xy_wrt_page_radians, 6.28318530717959));
+  EXPECT_TRUE(same_turn(r.y_azimuth_radians, s.y_azimuth_radians, 6.28318530717959));
+  EXPECT_DOUBLE_EQ(r.standard_parallel_gap_radians, s.standard_parallel_gap_radians);
+  EXPECT_DOUBLE_EQ(r.lat, s.lat);
+  EXPECT_DOUBLE_EQ(r.paper_width_points, s.paper_width_points);
+  EXPECT_NEAR(r.x_center_meters / s.x_center_meters, 1.0, 1e-5);
+  EXPECT_NEAR(r.y_center_meters / s.y_center_meters, 1.0, 1e-5);
+  EXPECT_NEAR(r.scale_denominator / s.scale_denominator, 1.0, 1e-5);
+  // Rewriting what was read gives the same file: no drift from run to run.
+  mt::write_settings("Map_Tools.ini", r);
+  EXPECT_EQ(read_file("Map_Tools.ini"), text);
+}
+
+TEST(Projection_Name, NamesPaddedOtherCodesUntouched) {
+  const struct {
+    int code;
+    const char* name;
+  } table[] = {{0, "None; to plot (x,y) data without conversion"}, {1, "Mercator"},
+               {2, "Lambert Conformal Conic"}, {3, "Albers Equal-Area Conic"}, {4, "Polyconic"},
+               {5, "Geometric Conic"}, {6, "Stereographic"}, {7, "Lambert Azimuthal Equal-Area"},
+               {8, "Azimuthal Equidistant"}, {9, "Orthographic"}, {10, "Gnomonic"}};
+  for (const auto& t : table) {
+    std::string name = "old";
+    mt::DProjection_Name(t.code, name);
+    std::string expected = t.name;
+    expected.resize(43, ' ');
+    EXPECT_EQ(name, expected);
+  }
+  for (int code : {-1, 11}) {
+    std::string name = "kept";
+    mt::DProjection_Name(code, name);
+    EXPECT_EQ(name, "kept");
+  }
+}
+
+}  // namespace
+}  // namespace mt_test
