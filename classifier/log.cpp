@@ -26,6 +26,7 @@ void both_args(std::string_view fmt, std::span<const fio::Arg> args) {
     if (c == '\n') screen.push_back(' ');
   }
   con::screen_records(screen, advance);
+  if (!log().is_open()) return;
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);

@@ -23,7 +23,7 @@ void both(std::string_view fmt, const A&... a) {
 // The same text to the log only.
 template <class... A>
 void log_only(std::string_view fmt, const A&... a) {
-  log().write(fmt, a...);
+  if (log().is_open()) log().write(fmt, a...);
 }
 
 }  // namespace vs

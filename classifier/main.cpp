@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "classifier/sections.h"
+#include "console/con.h"
+
+int main() {
+  con::enable_fp_traps();
+  return vs::Velsift();
+}

@@ -68,15 +68,21 @@ bool Text_In::open(const std::string& path) {
   close();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  char chunk[1 << 16];
-  bool ok = true;
-  for (;;) {
-    std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
-    data_.append(chunk, got);
-    if (got < sizeof chunk) {
-      ok = !std::ferror(f);
-      break;
-    }
+  // Size the text once from the file's length: covariance files run to hundreds of MB.
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    data_.resize(static_cast<std::size_t>(size));
+    std::size_t got = std::fread(data_.data(), 1, data_.size(), f);
+    data_.resize(got);
+    ok = !std::ferror(f);
+  }
+  if (ok) {
+    // A file that grew while it was read (or one whose length the seek could not tell).
+    char chunk[1 << 16];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) data_.append(chunk, got);
+    ok = !std::ferror(f);
   }
   std::fclose(f);
   if (!ok) {

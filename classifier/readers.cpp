@@ -1,0 +1,276 @@
+// The benchmark file (.GPS), the covariance file (.GP2) and the misfit file (g_{token}.svo).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "classifier/log.h"
+#include "classifier/readers.h"
+#include "classifier/run_data.h"
+#include "classifier/sections.h"
+
+namespace vs {
+
+namespace {
+
+constexpr std::size_t header_field = 132;
+constexpr std::size_t site_length = 80;
+
+std::string_view trim_right(std::string_view s) {
+  std::size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+}
+
+std::string_view trim_left(std::string_view s) {
+  std::size_t n = s.find_first_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(n);
+}
+
+// An input-file error of the analysis: the message is already on the screen and in the log.
+[[noreturn]] void stop_after_pause() {
+  con::DPause_for_Enter();
+  throw con::Stop{1};
+}
+
+// A slash in a data-line format continues on the file's next line.
+bool next_line(void* ctx, std::string_view& record) { return static_cast<fio::Text_In*>(ctx)->next(record); }
+
+// Skips the three header lines; the second is the format of the data lines.
+void read_header(fio::Text_In& file, const std::string& name, fio::Format& format) {
+  std::string_view line[3];
+  for (auto& l : line) {
+    if (!file.next(l)) {
+      both("('ERROR: File ',A,' ends before the end of its three header lines.')", name);
+      stop_after_pause();
+    }
+  }
+  std::string_view text = line[1].substr(0, std::min(line[1].size(), header_field));
+  std::string why;
+  if (!format.parse(text, &why)) {
+    both("('ERROR: Line 2 of file ',A,' is not a valid format for its data lines:')", name);
+    both("('    ',A)", trim_right(text));
+    if (!why.empty()) both("('    ',A)", why);
+    stop_after_pause();
+  }
+}
+
+// Opens a .GPS or misfit table and reads its header.
+void open_table(fio::Text_In& file, const std::string& name, std::string_view not_found, fio::Format& format) {
+  if (!file.open(name)) {
+    both(not_found);
+    stop_after_pause();
+  }
+  read_header(file, name, format);
+}
+
+struct Line_Counter {
+  fio::Text_In* file;
+  int used = 0;
+};
+bool next_counted_line(void* ctx, std::string_view& record) {
+  auto* c = static_cast<Line_Counter*>(ctx);
+  if (!c->file->next(record)) return false;
+  ++c->used;
+  return true;
+}
+
+// Lines that a full read of one data record takes after its first: the slashes of the
+// format, found by reading all items from blank lines.
+int continuation_lines(const fio::Format& format, std::span<const fio::In_Item> all_items) {
+  int extra = 0;
+  auto blank = [](void* ctx, std::string_view& record) {
+    ++*static_cast<int*>(ctx);
+    record = {};
+    return true;
+  };
+  fio::read_record({}, format, all_items, blank, &extra);
+  return extra;
+}
+
+// Data records that read their first two items; the first that does not (or the end of
+// the file) ends the data. A record of several lines (slashes in the format) counts once,
+// with all its lines, even when its first two items are on its first line.
+int count_data_lines(fio::Text_In& file, const fio::Format& format, int extra_lines) {
+  double lon = 0, lat = 0;
+  const fio::In_Item items[] = {lon, lat};
+  int n = 0;
+  std::string_view line;
+  while (file.next(line)) {
+    Line_Counter counter{&file};
+    if (!fio::read_record(line, format, items, next_counted_line, &counter)) break;
+    int k = counter.used;
+    while (k < extra_lines && file.next(line)) ++k;
+    if (k < extra_lines) break;
+    ++n;
+  }
+  return n;
+}
+
+void restart_table(fio::Text_In& file) {
+  file.rewind();
+  std::string_view skipped;
+  for (int k = 0; k < 3; ++k) file.next(skipped);
+}
+
+// Copies the lower triangle of an n x n column-major matrix onto the upper, block by
+// block so that both sides stay in cache.
+void mirror_lower_triangle(double* a, long long n) {
+  constexpr long long block = 64;
+  for (long long c0 = 0; c0 < n; c0 += block) {
+    const long long c1 = std::min(n, c0 + block);
+    for (long long r0 = c0; r0 < n; r0 += block) {
+      const long long r1 = std::min(n, r0 + block);
+      // Lower entries (r, c), r > c, of this block go to (c, r).
+      for (long long r = r0; r < r1; ++r)
+        for (long long c = c0; c < std::min(c1, r); ++c) a[c + r * n] = a[r + c * n];
+    }
+  }
+}
+
+}  // namespace
+
+void Read_GPS_File() {
+  Run& r = run();
+  double lon = 0, lat = 0, unused[5] = {};
+  std::string text8, site;
+  const fio::In_Item items[] = {lon,       lat,       unused[0], unused[1],          unused[2],
+                                unused[3], unused[4], {text8, site_length}, {site, site_length}};
+  fio::Text_In file;
+  fio::Format format;
+  open_table(file, r.gps_file, "('ERROR: This .GPS file was not found (in current folder).')", format);
+  const int n = count_data_lines(file, format, continuation_lines(format, items));
+
+  r.N_gps = n;
+  r.gps_Elon.assign(n, 0.0);
+  r.gps_Nlat.assign(n, 0.0);
+  r.gps_SITE.assign(n, std::string());
+
+  restart_table(file);
+  std::string_view line;
+  for (int k = 0; k < n; ++k) {
+    if (!file.next(line) || !fio::read_record(line, format, items, next_line, &file)) {
+      both("('ERROR while reading (Elon, Nlat) and SITE name of benchmark #',I6)", k + 1);
+      stop_after_pause();
+    }
+    r.gps_Elon[k] = lon;
+    r.gps_Nlat[k] = lat;
+    r.gps_SITE[k] = trim_right(site);
+  }
+  file.close();
+  con::write("(' ')");
+  both("(I8,' GPS sites were read from ',A)", n, r.gps_file);
+}
+
+void Read_GP2_File() {
+  Run& r = run();
+  const long long n2 = 2LL * r.N_gps;
+  r.full_GP2.assign(static_cast<std::size_t>(n2 * n2), 0.0);
+  fio::Text_In file;
+  if (!file.open(r.gp2_file)) {
+    both("('ERROR: This expected .GP2 file was not found (in current folder).')");
+    stop_after_pause();
+  }
+  fio::List_Reader reader(file.text());
+  int i = 0, j = 0;
+  double value = 0;
+  const fio::In_Item items[] = {i, j, value};
+  double* full = r.full_GP2.data();
+  for (;;) {
+    // A record that ends early (a slash) leaves no stale values behind.
+    i = 0;
+    j = 0;
+    value = 0;
+    fio::List_Reader::Status status = reader.read(items);
+    if (status == fio::List_Reader::Status::end_of_file) break;
+    if (status == fio::List_Reader::Status::error) {
+      both("('WARNING: Reading of .GP2 file ',A,' stopped at its line ',I0,',')", r.gp2_file,
+           reader.record_number());
+      both("('         which does not read as a row, a column and a value; the rest of the file was ignored.')");
+      break;
+    }
+    if (i < 1 || i > n2 || j < 1 || j > n2) {
+      both("('ERROR: Line ',I0,' of .GP2 file ',A,': row i = ',I0,', column j = ',I0,' lies outside 1 to ',I0)",
+           reader.record_number(), r.gp2_file, i, j, n2);
+      both("('       (2 components for each of the ',I0,' benchmarks of ',A,').')", r.N_gps, r.gps_file);
+      stop_after_pause();
+    }
+    // Quiet comparison: a value that is not a number is kept like a positive one.
+    if (i == j && std::islessequal(value, 0.0)) {
+      both("('ERROR: Diagonal element is non-positive: ',2I6,E12.4)", i, j, value);
+      stop_after_pause();
+    }
+    // One slot per pair while reading, in the lower triangle: a file listed row by row
+    // of the upper triangle then writes down columns. The later record of a pair wins.
+    const long long hi = std::max(i, j) - 1, lo = std::min(i, j) - 1;
+    full[hi + lo * n2] = value;
+  }
+  file.close();
+  mirror_lower_triangle(full, n2);
+  both("('.GP2 file ',A,' has also been read.')", r.gp2_file);
+}
+
+void Read_Misfit_File() {
+  Run& r = run();
+  double lon = 0, lat = 0, unused[2] = {}, e_sig = 0, n_sig = 0, corr = 0, e_err = 0, n_err = 0;
+  std::string text9, site;
+  const fio::In_Item items[] = {lon,  lat,        unused[0],           unused[1], e_sig, n_sig,
+                                corr, {text9, 9}, {site, site_length}, e_err,     n_err};
+  fio::Text_In file;
+  fio::Format format;
+  open_table(file, r.svo_file, "('ERROR: This expected file was not found (in current folder).')", format);
+  const int n = count_data_lines(file, format, continuation_lines(format, items));
+  con::write("(' ')");
+  both("(I6,' benchmarks found in file ',A)", n, r.svo_file);
+
+  r.n_bench = n;
+  for (auto* v : {&r.Elon, &r.Nlat, &r.err_E, &r.err_N, &r.vEsig, &r.vNsig, &r.corre}) v->assign(n, 0.0);
+  r.SITE.assign(n, std::string());
+
+  restart_table(file);
+  std::string_view line;
+  for (int k = 0; k < n; ++k) {
+    if (!file.next(line) || !fio::read_record(line, format, items, next_line, &file)) {
+      both("('ERROR reading (Elon, Nlat), sitename, (err_E, err_N) of benchmark #',I6)", k + 1);
+      stop_after_pause();
+    }
+    r.Elon[k] = lon;
+    r.Nlat[k] = lat;
+    r.vEsig[k] = e_sig;
+    r.vNsig[k] = n_sig;
+    r.corre[k] = corr;
+    r.SITE[k] = trim_right(trim_left(site));
+    r.err_E[k] = e_err;
+    r.err_N[k] = n_err;
+  }
+  file.close();
+}
+
+void Read_Input_Files() {
+  Run& r = run();
+  con::write("(' '/' NOTE that the following two files, used by Straven, need to be available:')");
+  con::write("('     ',A)", r.gps_file);
+  con::write("('     ',A)", r.gp2_file);
+  con::write("(' (If they are not in the current folder, please move them in now.)')");
+  con::DPause_for_Enter();
+  log_only("(A)", "");
+  log_only("('NOTE that the following two files, used by Straven, need to be available:')");
+  log_only("('    ',A)", r.gps_file);
+  log_only("('    ',A)", r.gp2_file);
+  log_only("('(If they are not in the current folder, please move them in now.)')");
+
+  Read_GPS_File();
+  Read_GP2_File();
+
+  r.svo_file = "g" + r.token_line + ".svo";
+  con::write("(' '/' NOTE that the following output file, created by Straven, must be available:')");
+  con::write("('     ',A)", r.svo_file);
+  con::write("(' (If it is not in the current folder, please move it in now.)')");
+  con::DPause_for_Enter();
+  log_only("(A)", "");
+  log_only("('NOTE that the following output file, created by Straven, must be available:')");
+  log_only("('    ',A)", r.svo_file);
+  log_only("('(If it is not in the current folder, please move it in now.)')");
+
+  Read_Misfit_File();
+}
+
+}  // namespace vs

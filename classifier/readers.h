@@ -1,0 +1,32 @@
+// The steps of the start-up and of the input readers, callable one by one (the tests and
+// the benchmarks drive them separately; Velsift() runs them through sections.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/con.h"
+#include "fortran_io/fio.h"
+
+namespace vs {
+
+// ---- start-up ------------------------------------------------------------------------
+inline constexpr const char* log_file_name = "Velsift_log.txt";
+void Write_Log_Header(const con::Date_Time& t);
+void Show_Banner();     // screen, with its three pauses
+void Log_Banner();      // the same text in the log, without pauses
+
+// ---- parameter file -------------------------------------------------------------------
+// The word rule on one line of the parameter file: the first word, at most 80 characters.
+std::string Param_Word(std::string_view line);
+// Reads the next line of the open parameter file and returns its word; at the end of the
+// file it calls Param_Read_Error.
+std::string Read_Param_Word(fio::Text_In& file);
+[[noreturn]] void Param_Read_Error();
+
+// ---- input files ------------------------------------------------------------------------
+void Read_GPS_File();     // counting and filling passes of gps_file
+void Read_GP2_File();     // full_GP2 from gp2_file (needs N_gps)
+void Read_Misfit_File();  // counting and filling passes of svo_file
+
+}  // namespace vs

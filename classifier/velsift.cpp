@@ -1,0 +1,53 @@
+// The main program: the sections in order, and the one place where a run ends.
+#include <exception>
+#include <new>
+
+#include "classifier/log.h"
+#include "classifier/sections.h"
+
+namespace vs {
+
+namespace {
+
+// A last message on the way out, and the pause that lets it be read; neither may throw
+// again.
+void fatal_message(std::string_view text) {
+  try {
+    both("('ERROR: ',A)", text);
+    con::DPause_for_Enter();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+int Velsift() {
+  int status = 0;
+  try {
+    Start_Log_and_Banner();
+    Read_Parameter_File();
+    Read_Input_Files();
+    Match_and_Eigen();
+    Read_Ellipsar_Log();
+    Group_Eigenvectors();
+    Fit_Amplitudes();
+    Ellipse_Table();
+    Graphics_Section();
+  } catch (const con::Stop& stop) {
+    status = stop.status;
+  } catch (const std::bad_alloc&) {
+    fatal_message("Not enough memory for the arrays of this run; Velsift will stop.");
+    status = 1;
+  } catch (const std::exception& e) {
+    fatal_message(e.what());
+    status = 1;
+  } catch (...) {
+    fatal_message("Unexpected failure; Velsift will stop.");
+    status = 1;
+  }
+  // Whatever ended the run, what the log holds so far is kept.
+  if (log().is_open()) log().close();
+  return status;
+}
+
+}  // namespace vs
