@@ -224,15 +224,21 @@ void DCheck_Rind(const uvec& q) {
           set_corner(1, true, E, 3);
         }
       } else {  // walls 3 and 4
-        const uvec& S = p1[0] <= p2[0] ? p1 : p2;
-        const uvec& L = p1[0] <= p2[0] ? p2 : p1;
-        if (link(4, true) == 0) {
+        bool end_open = link(4, true) == 0, start_open = link(4, false) == 0;
+        if (end_open && start_open) {
+          const uvec& S = p1[0] <= p2[0] ? p1 : p2;
+          const uvec& L = p1[0] <= p2[0] ? p2 : p1;
           set_corner(4, true, S, 2);
           set_corner(2, false, S, 4);
-        }
-        if (link(4, false) == 0) {
           set_corner(4, false, L, 2);
           set_corner(2, true, L, 4);
+        } else if (end_open || start_open) {
+          // One corner left to find (no pole cap: the slit walls meet at the cone's
+          // pole and at its antipode). The corner is the meeting point on the projection
+          // point's side; the other lies in the far cap that is cut away.
+          const uvec& near = DDot(p1, q) >= DDot(p2, q) ? p1 : p2;
+          set_corner(4, end_open, near, 2);
+          set_corner(2, !end_open, near, 4);
         }
       }
       continue;

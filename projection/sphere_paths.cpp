@@ -49,30 +49,26 @@ int open_slot(int level, const ai::segment_record& start) {
 void check_order(const char* routine) {
   const ai::State& page = ai::state();
   const State& s = state();
-  std::string r(routine);
-  if (!page.ai_page_open) fatal(" ERROR: Cannot " + r + " before DBegin_Page.");
-  if (!s.mp_zoom_set) fatal(" ERROR: Must DSet_Zoom before " + r + ".");
-  if (!s.mp_projection_set) fatal(" ERROR: Must set map projection before " + r + ".");
-  if (page.ai_path_open) fatal(" ERROR: Cannot " + r + " with a path open.");
+  auto message = [routine](const char* before, const char* after) {
+    return std::string(before) + routine + after;
+  };
+  if (!page.ai_page_open) fatal(message(" ERROR: Cannot ", " before DBegin_Page."));
+  if (!s.mp_zoom_set) fatal(message(" ERROR: Must DSet_Zoom before ", "."));
+  if (!s.mp_projection_set) fatal(message(" ERROR: Must set map projection before ", "."));
+  if (page.ai_path_open) fatal(message(" ERROR: Cannot ", " with a path open."));
 }
 
-int open_l45(const char* routine) {
+// The open path's slot, after the checks every arc routine of a level group makes.
+int open_slot_of(const char* routine, const char* opener, int level_a, int level_b) {
   const ai::State& page = ai::state();
-  std::string r(routine);
-  if (!page.ai_path_open) fatal(" ERROR: Cannot " + r + " before DNew_L45_Path.");
-  if (page.ai_open_level != 4 && page.ai_open_level != 5)
-    fatal_i(("(' ERROR: Cannot " + r + " in path on level ',I2)").c_str(), page.ai_open_level);
+  if (!page.ai_path_open) fatal(std::string(" ERROR: Cannot ") + routine + " before " + opener + ".");
+  if (page.ai_open_level != level_a && page.ai_open_level != level_b)
+    fatal_i(("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)").c_str(), page.ai_open_level);
   return page.ai_open_slot;
 }
 
-int open_l67(const char* routine) {
-  const ai::State& page = ai::state();
-  std::string r(routine);
-  if (!page.ai_path_open) fatal(" ERROR: Cannot " + r + " before DNew_L67_Path.");
-  if (page.ai_open_level != 6 && page.ai_open_level != 7)
-    fatal_i(("(' ERROR: Cannot " + r + " in path on level ',I2)").c_str(), page.ai_open_level);
-  return page.ai_open_slot;
-}
+int open_l45(const char* routine) { return open_slot_of(routine, "DNew_L45_Path", 4, 5); }
+int open_l67(const char* routine) { return open_slot_of(routine, "DNew_L67_Path", 6, 7); }
 
 // Steps shared by the text routines once the point is known to be shown.
 void text_at(const uvec& point, double angle, bool relative, int font_size, double x_justify,

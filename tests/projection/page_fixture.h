@@ -84,6 +84,7 @@ class Page : public ::testing::Test {
  protected:
   std::string screen;
   fs::path dir;
+  std::string page_file = "out.ai";  // the .ai file of the page open now
 
   void SetUp() override {
     ai::reset();
@@ -115,24 +116,78 @@ class Page : public ::testing::Test {
 
   std::vector<std::string> finish_records() {
     ai::DEnd_Page();
-    return read_records(path("out.ai"));
+    return read_records(path(page_file));
   }
   std::vector<Written_Path> finish() { return paths_of(finish_records()); }
 
-  // Renders the page with Ghostscript; returns its exit status (stderr kept in *err).
-  int render(const std::string& png, std::string* err = nullptr) {
-    std::string e = path("gs_err.txt");
-    std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r36 -dDEVICEWIDTHPOINTS=792 "
-                      "-dDEVICEHEIGHTPOINTS=612 -dFIXEDMEDIA -sOutputFile=" + png + " " + path("out.ai") +
+  // The page rendered by Ghostscript at 72 dpi: one pixel per point, row 0 at the top.
+  struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(double x, double y) const {  // page point
+      int col = static_cast<int>(x), row = height - 1 - static_cast<int>(y);
+      if (col < 0 || row < 0 || col >= width || row >= height) return nullptr;
+      return &rgb[(static_cast<std::size_t>(row) * width + col) * 3];
+    }
+    bool white(double x, double y) const {
+      const unsigned char* p = at(x, y);
+      return p && p[0] > 240 && p[1] > 240 && p[2] > 240;
+    }
+    bool red(double x, double y) const {  // the test fill red_______
+      const unsigned char* p = at(x, y);
+      return p && p[0] > 200 && p[1] < 90;
+    }
+  };
+  // Begins another page after the last one ended, on a file of its own.
+  void next_page() {
+    static int count = 0;
+    page_file = "out_" + std::to_string(++count) + ".ai";
+    ai::Select_Paper(792, 612);
+    ai::Set_Background(false);
+    ai::DDefine_Margins(14, 14, 14, 14);
+    bool model_ok = false, new_ok = false;
+    ai::DBegin_Page(std::string(VELSIFT_SOURCE_DIR) + "/data/AI7Frame.ai", model_ok, path(page_file), new_ok,
+                    true, false, false, false);
+    ASSERT_TRUE(model_ok && new_ok) << screen;
+  }
+
+  // Ends the page and renders it; exit status and stderr of Ghostscript checked.
+  Image finish_and_render() {
+    ai::DEnd_Page();
+    std::string ppm = path("page.ppm"), e = path("gs_err.txt");
+    std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=ppmraw -r72 -dDEVICEWIDTHPOINTS=792 "
+                      "-dDEVICEHEIGHTPOINTS=612 -dFIXEDMEDIA -sOutputFile=" + ppm + " " + path(page_file) +
                       " 2>" + e + " >/dev/null";
     int rc = std::system(cmd.c_str());
-    if (err) {
-      std::ifstream in(e);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      *err = ss.str();
-    }
-    return rc;
+    EXPECT_EQ(rc, 0) << cmd;
+    std::ifstream err(e);
+    std::stringstream es;
+    es << err.rdbuf();
+    EXPECT_EQ(es.str(), "");
+    Image img;
+    std::ifstream in(ppm, std::ios::binary);
+    auto token = [&in] {
+      std::string t;
+      for (;;) {
+        in >> std::ws;
+        if (in.peek() == '#') {
+          std::string comment;
+          std::getline(in, comment);
+          continue;
+        }
+        in >> t;
+        return t;
+      }
+    };
+    std::string magic = token();
+    img.width = std::stoi(token());
+    img.height = std::stoi(token());
+    token();  // maxval
+    in.get();
+    img.rgb.resize(static_cast<std::size_t>(img.width) * img.height * 3);
+    in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+    EXPECT_EQ(magic, "P6");
+    return img;
   }
 
   // f must stop the run with `message` on the screen.

@@ -231,7 +231,9 @@ TEST(ProjReference, ForwardMatchesProjAndInverseRoundTrips) {
       uvec q{0, 0, 0};
       mp::DL3_To_L45(x, y, ok, q);
       EXPECT_TRUE(ok);
-      if (ok) EXPECT_LT(mp::DArc(p, q), c.round_trip);
+      if (ok) {
+        EXPECT_LT(mp::DArc(p, q), c.round_trip);
+      }
     }
   }
 }
@@ -303,6 +305,29 @@ TEST(ProjReference, PolyconicWindowScan) {
     }
   }
   EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Points on the polyconic's own equator lie in the region its rind removes, but callers
+// may still project them (frame ticks, window scans): the forward formula takes its limit
+// there instead of dividing 0 by 0, and agrees with `proj`.
+TEST(ProjReference, PolyconicEquator) {
+  mp::reset();
+  mp::DSet_Polyconic(R, at(-96, 30), {0, 0, 1});
+  // Exactly on the equator (z = 0), where tan(phi) is 0.
+  std::vector<LonLat> points{{-96, 0}, {-60, 0}, {0, 0}, {-90, 0}};
+  std::vector<uvec> exact{at(-96, 0), at(-60, 0), {1, 0, 0}, {0, -1, 0}};
+  auto ref = run_proj("+proj=poly +lon_0=-96 +lat_0=30 +R=6371000", points);
+  ASSERT_EQ(ref.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double x, y;
+    mp::DL45_To_L3(exact[i], x, y);
+    EXPECT_NEAR(x, ref[i][0], 1e-3);
+    EXPECT_NEAR(y, ref[i][1], 1e-3);
+  }
 }
 
 }  // namespace

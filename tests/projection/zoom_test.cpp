@@ -137,3 +137,39 @@ TEST_F(Page, CircleAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+using mp_test::Page;
+
+TEST_F(Page, PagePointToLongitudeLatitude) {
+  mp::DSet_Zoom(60e6, 0, 0, 0.2);
+  mp::uvec p;
+  mp::DL7_To_L45(20, 30, p);
+  mp::DSet_Orthographic(6371000, p);
+  const auto& w = ai::state();
+  bool ok = false;
+  double lon = 1, lat = 2;
+  mp::DL2_To_L7(w.ai_window_center_x, w.ai_window_center_y, ok, lon, lat);
+  EXPECT_TRUE(ok);
+  EXPECT_NEAR(lon, 20, 1e-9);
+  EXPECT_NEAR(lat, 30, 1e-9);
+  // A page point of a place comes back as the place.
+  mp::DL7_To_L45(-10, 50, p);
+  double x, y, xp, yp;
+  mp::DL45_To_L3(p, x, y);
+  mp::DL3_To_L2(x, y, xp, yp);
+  mp::DL2_To_L7(xp, yp, ok, lon, lat);
+  EXPECT_TRUE(ok);
+  EXPECT_NEAR(lon, -10, 1e-9);
+  EXPECT_NEAR(lat, 50, 1e-9);
+  // Off the globe: not ok, and the answer is left as it was.
+  lon = 123;
+  lat = 45;
+  mp::DL2_To_L7(w.ai_window_left, w.ai_window_bottom, ok, lon, lat);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(lon, 123);
+  EXPECT_EQ(lat, 45);
+}
+
+}  // namespace

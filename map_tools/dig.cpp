@@ -1,0 +1,185 @@
+// The digitised basemap plotter: polylines of a .dig file drawn as paths, or the short
+// title lines attached to them written as map text.
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai_writer/ai.h"
+#include "console/con.h"
+#include "map_tools/mt.h"
+
+namespace mt {
+
+namespace {
+
+constexpr std::size_t dig_columns = 26;
+constexpr int title_font = 10;
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// A polyline being read: its titles, and in title mode its points.
+struct Polyline {
+  std::array<std::string, 3> titles;
+  int j = 0;                  // titles held
+  int k = 0;                  // points
+  double sum_a = 0, sum_b = 0;
+  double first_a = 0, first_b = 0, second_a = 0, second_b = 0;
+  bool open = false;
+  void clear() { *this = Polyline{}; }
+};
+
+void write_titles(int level, const Polyline& p, int method) {
+  if (p.j == 0) return;
+  double a, b, angle;
+  bool relative;
+  double xj;
+  if (method == 1) {
+    a = p.sum_a / p.k;
+    b = p.sum_b / p.k;
+    angle = 0.0;
+    relative = false;
+    xj = 0.5;
+  } else {
+    a = p.first_a;
+    b = p.first_b;
+    angle = 0.0;
+    if (p.k > 1) {
+      if (level == 3) {
+        angle = con::DSafe_Atan2(p.second_b - p.first_b, p.second_a - p.first_a);
+      } else {
+        mp::uvec u1, u2;
+        mp::DL7_To_L45(p.first_a, p.first_b, u1);
+        mp::DL7_To_L45(p.second_a, p.second_b, u2);
+        angle = 1.5707963267949 - mp::DRelative_Compass(u1, u2);
+      }
+    }
+    relative = true;
+    xj = 0.0;
+  }
+  if (p.j > 1) ai::DBegin_Group();
+  for (int i = 1; i <= p.j; ++i) {
+    const double shift = method == 1 ? i - 0.5 * p.j - 0.1 : i - p.j - 0.2;
+    if (level == 3)
+      mp::DL3_Text(a, b, angle, relative, title_font, xj, shift, p.titles[i - 1]);
+    else
+      mp::DL67_Text(7, a, b, angle, relative, title_font, xj, shift, p.titles[i - 1]);
+  }
+  if (p.j > 1) ai::DEnd_Group();
+}
+
+}  // namespace
+
+void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& success,
+               int title_method, bool trace_rind) {
+  (void)unit;  // files are opened by name; the channel number has no meaning here
+  if (level != 3 && level != 7)
+    ai::fatal(fio::format("(' ERROR: Incorrect level ',I2,' in CALL DPlot_Dig.')", level));
+  success = false;
+  std::size_t end = file.find_last_not_of(' ');
+  const std::string name(file.substr(0, end == std::string_view::npos ? 0 : end + 1));
+  fio::Text_In in;
+  if (name.empty() || !in.open(name)) return;
+
+  // Lines with the offset of each in the file text, for number reads that run on.
+  const std::string_view text = in.text();
+  std::vector<std::string_view> lines;
+  std::vector<std::size_t> starts;
+  for (std::string_view line; in.next(line);) {
+    starts.push_back(static_cast<std::size_t>(line.data() - text.data()));
+    lines.push_back(line);
+  }
+
+  const bool draw = title_method == 0;
+  const double per_unit = level == 3 ? state().mt_meters_per_xy_unit : 1.0;
+  Polyline p;
+  auto end_polyline = [&](bool at_end_of_file) {
+    if (draw) {
+      if (level == 3)
+        mp::DEnd_L3_Path(fill, true, fill);
+      else
+        mp::DEnd_L67_Path(fill, true, fill, trace_rind);
+    } else if (p.k > 0 && !at_end_of_file) {
+      write_titles(level, p, title_method);
+    }
+    p.clear();
+  };
+
+  ai::Set_Join_to_Round();
+  ai::DBegin_Group();
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    std::string buf(lines[i].substr(0, dig_columns));
+    buf.resize(dig_columns, ' ');
+    if (buf.compare(0, 3, "***") == 0) {
+      if (p.open) end_polyline(false);
+      ++i;
+      continue;
+    }
+    // A line with nothing on it carries neither a point nor a title.
+    if (blank(lines[i])) {
+      ++i;
+      continue;
+    }
+    bool title = buf.substr(0, 24).find_first_of("TtFf") != std::string::npos || buf[0] != ' ';
+    double a = std::numeric_limits<double>::quiet_NaN(), b = a;
+    std::size_t used = 1;
+    if (!title) {
+      fio::List_Reader reader(text.substr(starts[i]));
+      const std::array<fio::In_Item, 2> items{fio::In_Item(a), fio::In_Item(b)};
+      const fio::List_Reader::Status st = reader.read(items);
+      if (st == fio::List_Reader::Status::end_of_file) break;  // a point cut short by the end
+      // Both numbers must have been read (a slash or a null value leaves them unset).
+      if (st == fio::List_Reader::Status::ok && std::isfinite(a) && std::isfinite(b))
+        used = static_cast<std::size_t>(reader.record_number());
+      else
+        title = true;
+    }
+    if (title) {
+      if (p.open) ai::fatal(" ERROR in input .dig file: *** END OF SEGMENT *** is missing.");
+      if (p.j < 3) {
+        std::size_t first = buf.find_first_not_of(' ');
+        std::size_t last = buf.find_last_not_of(' ');
+        p.titles[p.j++] = buf.substr(first, last - first + 1);
+      }
+      ++i;
+      continue;
+    }
+    a *= per_unit;
+    b *= per_unit;
+    if (draw) {
+      if (!p.open) {
+        if (level == 3)
+          mp::DNew_L3_Path(a, b);
+        else
+          mp::DNew_L67_Path(7, a, b);
+      } else if (level == 3) {
+        mp::DLine_To_L3(a, b);
+      } else {
+        mp::DGreat_To_L67(a, b);
+      }
+    } else {
+      ++p.k;
+      p.sum_a += a;
+      p.sum_b += b;
+      if (p.k == 1) {
+        p.first_a = a;
+        p.first_b = b;
+      } else if (p.k == 2) {
+        p.second_a = a;
+        p.second_b = b;
+      }
+    }
+    p.open = true;
+    i += used;
+  }
+  if (p.open) end_polyline(true);
+  in.close();
+  ai::DEnd_Group();
+  ai::Set_Join_to_Mitre();
+  success = true;
+}
+
+}  // namespace mt
