@@ -121,12 +121,16 @@ struct State {
   std::string ai_template_name;  // the model template held open between pages
   fio::Text_In ai_template;
   Ai_File ai_file;               // the new .ai file, open while a page is open
+  // Its name from creation until it is closed complete; after a stop it names the
+  // unfinished file, so that the caller can remove it.
+  std::string ai_new_file_name;
 };
 
 State& state();
 // Back to the state before any call (closes the files). For tests and a fresh run.
 void reset();
 // Closes the .ai file (keeping what was written) and the template; for a stop of the run.
+// ai_new_file_name keeps naming an unfinished file.
 void close_files();
 
 // Writes the message (one screen record, carriage control included) and calls

@@ -31,8 +31,10 @@ std::string integer_text(double v) {
   return s.substr(s.find_first_not_of(' '));
 }
 
+// The new file holds part of a template that cannot frame a page: it is removed, so that
+// no half-copied file is left behind (nor blocks the same name on the next try).
 void fail_page(State& st) {
-  close_new_file();
+  discard_new_file();
   st.ai_template.close();
   st.ai_template_name.clear();
   st.ai_page_open = false;
@@ -206,7 +208,16 @@ void DEnd_Page() {
     std::string_view t = template_line(line);
     if (!t.empty()) write_record(t);
   }
-  close_new_file();
+  if (!close_new_file()) {
+    const std::string name = st.ai_new_file_name;
+    discard_new_file();
+    st.ai_template.close();
+    st.ai_template_name.clear();
+    st.ai_page_open = false;
+    fatal(fio::format("(' ERROR: The new .ai file ',A,' could not be written completely',/,"
+                      "' (is the disk full?); the incomplete file was deleted.')",
+                      name));
+  }
   con::write("(/,' ------------------------------------------------------',/,"
              "' SUCCESS! .AI graphic file completed.')");
   if (st.ai_template_version == 4)

@@ -33,17 +33,32 @@ bool open_new_file(const std::string& path) {
   auto out = std::make_unique<fio::Text_Out>();
   if (!out->open(path)) return false;
   f.out = std::move(out);
+  state().ai_new_file_name = path;
   return true;
 }
 
-void close_new_file() {
-  Ai_File& f = state().ai_file;
-  if (!f.out) return;
+bool close_new_file() {
+  State& st = state();
+  Ai_File& f = st.ai_file;
+  if (!f.out) return true;
   if (f.holding) f.out->record(f.held);
   f.holding = false;
   f.held.clear();
-  f.out->close();
+  const bool ok = f.out->close();
   f.out.reset();
+  if (ok) st.ai_new_file_name.clear();
+  return ok;
+}
+
+void discard_new_file() {
+  State& st = state();
+  if (st.ai_file.out) st.ai_file.out->close();
+  st.ai_file.out.reset();
+  st.ai_file.holding = false;
+  st.ai_file.held.clear();
+  std::error_code ec;
+  if (!st.ai_new_file_name.empty()) std::filesystem::remove(st.ai_new_file_name, ec);
+  st.ai_new_file_name.clear();
 }
 
 void take_back_line() {

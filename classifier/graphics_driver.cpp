@@ -192,7 +192,9 @@ void Set_Up_Map_Page() {
     // The dialogue has just saved what it set up; the file names the new page.
     mt::Map_Settings s;
     const bool known = mt::read_settings("Map_Tools.ini", s) == mt::Ini_Read::ok;
-    g.open_map = known ? std::string(trim_blanks(s.new_name)) : std::string();
+    // The writer's own record of the file comes first: Map_Tools.ini may not have been saved.
+    g.open_map = ai::state().ai_new_file_name;
+    if (g.open_map.empty() && known) g.open_map = std::string(trim_blanks(s.new_name));
     const bool plain = known ? s.projection_choice == 0 : !mp::state().mp_projection_set;
     if (!plain) return;
     // The velocities, ellipses and benchmarks are drawn on the sphere and need a projection.
@@ -214,13 +216,21 @@ void Abandon_Open_Page() {
   try {
     Graphics_State& g = graphics();
     const bool file_open = ai::state().ai_page_open && ai::state().ai_file.out != nullptr;
+    // A stop inside the set-up dialogue comes before the driver has learnt the name; the
+    // writer knows it from the moment the file is created.
+    if (g.open_map.empty()) g.open_map = ai::state().ai_new_file_name;
     if (!file_open && g.open_map.empty()) return;
     ai::close_files();
+    ai::state().ai_new_file_name.clear();
     if (g.open_map.empty()) {
       con::write("(/,' NOTE: The .ai file of the map being drawn is unfinished.')");
       return;
     }
     std::error_code ec;
+    if (!file_open && !fs::exists(g.open_map, ec)) {  // the writer has removed it already
+      g.open_map.clear();
+      return;
+    }
     const bool removed = fs::remove(g.open_map, ec);
     if (removed)
       con::write("(/,' NOTE: The unfinished map file ',A,' was deleted.')", g.open_map);

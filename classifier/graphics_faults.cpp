@@ -150,7 +150,10 @@ void Block_Symbols(const std::vector<mp::uvec>& u, const Trace_State& st) {
     if (P < 2 * c || c <= 0) continue;
     ai::DSet_Line_Style(0.75, false);
     ai::DSet_Fill_or_Pattern(false, color_in_output(kind));
-    const long count = std::max(2L, std::lround(P / (4 * c)));
+    // At most one symbol goes on each segment, so a count beyond a billion changes nothing;
+    // held there, a tick size of almost nothing cannot overflow it.
+    const double ticks = P < 4 * c * 1.0E9 ? P / (4 * c) : 1.0E9;
+    const long count = std::max(2L, std::lround(ticks));
     const double spacing = 1.001 * L / count;
     double acc = 0, next = spacing;
     for (std::size_t i = 1; i < u.size(); ++i) {

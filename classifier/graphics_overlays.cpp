@@ -234,14 +234,18 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
     read({&item, 1}, "number of nodes");
   }
   if (nodes < 0) bad_grid(file, "the number of nodes is negative.");
-  grid.node.resize(nodes);
+  // The counts are the file's own claims: room grows with what is read, so a count far
+  // beyond what the file holds ends at its last line instead of taking all memory first.
+  // Every value needs at least two characters (a digit and a separator).
+  const std::size_t most_values = text.size() / 2;
+  grid.node.reserve(std::min<std::size_t>(nodes, most_values / 3));
   for (int k = 0; k < nodes; ++k) {
     double index = 0, lon = 0, lat = 0;
     const fio::In_Item items[3] = {fio::In_Item(index), fio::In_Item(lon), fio::In_Item(lat)};
     read(items, "line of a node");
     if (!(lat >= -90.0 && lat <= 90.0) || !std::isfinite(lon))
       bad_grid(file, fio::format("('node ',I0,' lies outside the globe (latitude ',1P,E12.5,').')", k + 1, lat));
-    mp::DL7_To_L45(lon, lat, grid.node[k]);
+    mp::DL7_To_L45(lon, lat, grid.node.emplace_back());
   }
   int elements = 0;
   {
@@ -249,10 +253,10 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
     read({&item, 1}, "number of elements");
   }
   if (elements < 0) bad_grid(file, "the number of elements is negative.");
-  grid.element.resize(elements);
+  grid.element.reserve(std::min<std::size_t>(elements, most_values / 4));
   for (int e = 0; e < elements; ++e) {
     int index = 0;
-    auto& n = grid.element[e];
+    auto& n = grid.element.emplace_back();
     const fio::In_Item items[4] = {fio::In_Item(index), fio::In_Item(n[0]), fio::In_Item(n[1]),
                                    fio::In_Item(n[2])};
     read(items, "line of an element");

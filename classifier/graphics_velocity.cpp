@@ -73,14 +73,21 @@ void Histogram(const std::vector<double>& visible_speed) {
 }
 
 // The span question: a span of 0 Ma would make the arrows and ellipses vanish and the key's
-// scale divide by zero, and a negative one would turn every arrow round.
+// scale divide by zero, and a negative one would turn every arrow round. Beyond the age of
+// the universe many times over, the arrows' time scale in seconds would overflow.
+constexpr double longest_span_ma = 1.0E6;
+
 double Ask_Span(double dflt) {
   const char* question = "For how many Ma should velocity misfits be projected?";
+  if (!(dflt > 0 && dflt <= longest_span_ma)) dflt = 10.0;
   double ma = con::DPrompt_Real(question, dflt);
-  while (!(ma > 0)) {
-    con::write("(' ERROR: The span must be more than 0 Ma; try again:')");
+  while (!(ma > 0 && ma <= longest_span_ma)) {
+    if (ma > 0)
+      con::write("(' ERROR: The span must be at most 1000000 Ma; try again:')");
+    else
+      con::write("(' ERROR: The span must be more than 0 Ma; try again:')");
     con::prompt_state().mt_flashby = false;
-    ma = con::DPrompt_Real(question, dflt > 0 ? dflt : 10.0);
+    ma = con::DPrompt_Real(question, dflt);
   }
   return ma;
 }
@@ -214,6 +221,9 @@ void Velocity_Layer(int k) {
     double l1, l2, v1x, v1y, v2x, v2y;
     con::DPrincipal_Axes_2x2(se * se, se * sn * cr, sn * sn, l1, l2, v1x, v1y, v2x, v2y);
     const double a1 = 1.96 * std::sqrt(std::max(l1, 0.0)), a2 = 1.96 * std::sqrt(std::max(l2, 0.0));
+    // An ellipse smaller than 1E-12 radians cannot be seen on any page, and its points would
+    // round onto one another, which no small circle can join.
+    if (!(s * std::max(a1, a2) > 1.0E-12)) continue;
     const double az0 = 1.5707963267948966 - con::DSafe_Atan2(v1y, v1x);
     Ellipse(bench_point[i], s, a1, a2, az0);
     any_ellipse = true;

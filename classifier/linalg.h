@@ -33,4 +33,20 @@ std::string_view trimmed(std::string_view s);  // trailing blanks cut
 void blank_line_both();         // an empty line on the screen and in the log
 [[noreturn]] void Pause_and_Stop();  // after an error message: the pause, then the end of the run
 
+// Squared distance in degrees from (lon1, lat1) to (lon2, lat2), the longitude difference
+// brought within +-180: how benchmarks are paired by position.
+inline double squared_degree_distance(double lon1, double lat1, double lon2, double lat2) {
+  double dlon = lon1 - lon2;
+  if (dlon > 180.0) {
+    dlon -= 360.0;
+    if (dlon > 180.0) dlon -= 360.0;
+  }
+  if (dlon < -180.0) {
+    dlon += 360.0;
+    if (dlon < -180.0) dlon += 360.0;
+  }
+  const double dlat = lat1 - lat2;
+  return dlon * dlon + dlat * dlat;
+}
+
 }  // namespace vs

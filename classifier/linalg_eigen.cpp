@@ -42,17 +42,7 @@ void Match_Benchmarks() {
     int m = 0;
     for (int k = 0; k < ng; ++k) {
       if (!available[k]) continue;
-      double dlon = glon[k] - lon;
-      if (dlon > 180.0) {
-        dlon -= 360.0;
-        if (dlon > 180.0) dlon -= 360.0;
-      }
-      if (dlon < -180.0) {
-        dlon += 360.0;
-        if (dlon < -180.0) dlon += 360.0;
-      }
-      const double dlat = glat[k] - lat;
-      const double dist = dlon * dlon + dlat * dlat;
+      const double dist = squared_degree_distance(glon[k], glat[k], lon, lat);
       if (dist < best) {
         best = dist;
         m = k + 1;

@@ -9,6 +9,7 @@
 
 #include "classifier/linalg.h"
 #include "classifier/log.h"
+#include "classifier/readers.h"
 #include "classifier/run_data.h"
 #include "classifier/sections.h"
 
@@ -71,17 +72,7 @@ int nearest_gps(double lon, double lat, const Run& r) {
   double best = 9.999E11;
   int found = -1;
   for (int j = 0; j < r.N_gps; ++j) {
-    double dlon = lon - glon[j];
-    if (dlon > 180.0) {
-      dlon -= 360.0;
-      if (dlon > 180.0) dlon -= 360.0;
-    }
-    if (dlon < -180.0) {
-      dlon += 360.0;
-      if (dlon < -180.0) dlon += 360.0;
-    }
-    const double dlat = lat - glat[j];
-    const double dist = dlon * dlon + dlat * dlat;
+    const double dist = squared_degree_distance(lon, lat, glon[j], glat[j]);
     if (dist < best) {
       best = dist;
       found = j;
@@ -144,6 +135,14 @@ void read_blocks(fio::Text_In& file, const std::string& name) {
              in.line_number(), name, i + 1);
         both("('       ',A)", trimmed(rec));
         both("('       (longitude, latitude, East and North velocity) as a data line should.')");
+        Pause_and_Stop();
+      }
+      if (!On_Globe(lon, lat) || !Within_Range(vE) || !Within_Range(vN)) {
+        both("('ERROR: Line ',I0,' of ',A,' (perturbation block #',I0,') is out of range:')", in.line_number(), name,
+             i + 1);
+        both("('       ',A)", trimmed(rec));
+        both("('       (longitudes within -360 to 360 and latitudes within -90 to 90 degrees,')");
+        both("('       velocities at most ',1P,E7.1,' mm/a in size).')", largest_value);
         Pause_and_Stop();
       }
       const int j = nearest_gps(lon, lat, r);

@@ -50,7 +50,7 @@ void Ellipse_Table() {
 
   log_only("(A)", "");
   log_only("('Linear-algebra section completed.')");
-  log().close();
+  if (!close_log()) Pause_and_Stop();
   con::write("(' '/' Linear-algebra section completed.')");
   con::DPause_for_Enter();
 }

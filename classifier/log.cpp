@@ -1,5 +1,6 @@
 #include "classifier/log.h"
 
+#include "classifier/readers.h"
 #include "classifier/run_data.h"
 
 namespace vs {
@@ -7,6 +8,13 @@ namespace vs {
 fio::Text_Out& log() {
   static fio::Text_Out file;
   return file;
+}
+
+bool close_log() {
+  if (!log().is_open() || log().close()) return true;
+  con::write("(' ERROR: Writing the log file ',A,' failed (is the disk full?); what it holds is incomplete.')",
+             log_file_name);
+  return false;
 }
 
 Run& run() {

@@ -11,6 +11,9 @@
 namespace vs {
 
 fio::Text_Out& log();
+// Closes the log if it is open. When a write to it failed (a full disk) the screen says
+// so and the result is false.
+bool close_log();
 
 // Writes the records of fmt to the log as they are and to the screen with a leading
 // blank (its carriage control), screen first, so that both show the same text.

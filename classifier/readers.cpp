@@ -126,7 +126,25 @@ void mirror_lower_triangle(double* a, long long n) {
   }
 }
 
+// A data line that reads but whose numbers the analysis cannot take.
+[[noreturn]] void out_of_range(const std::string& name, int k, std::string_view site, std::string_view values,
+                              std::string_view rule) {
+  both("('ERROR: Benchmark #',I6,' (',A,') of file ',A,' is out of range:')", k, trim_left(site), name);
+  both("('       ',A,';'/'       ',A)", values, rule);
+  stop_after_pause();
+}
+
+void check_position(const std::string& name, int k, std::string_view site, double lon, double lat) {
+  if (On_Globe(lon, lat)) return;
+  out_of_range(name, k, site, fio::format("('(Elon, Nlat) = (',1P,E11.3,',',E11.3,')')", lon, lat),
+               "longitudes must lie within -360 to 360 and latitudes within -90 to 90 degrees.");
+}
+
 }  // namespace
+
+bool On_Globe(double lon, double lat) { return std::fabs(lon) <= 360.0 && std::fabs(lat) <= 90.0; }
+
+bool Within_Range(double value) { return std::fabs(value) <= largest_value; }
 
 void Read_GPS_File() {
   Run& r = run();
@@ -151,6 +169,7 @@ void Read_GPS_File() {
       both("('ERROR while reading (Elon, Nlat) and SITE name of benchmark #',I6)", k + 1);
       stop_after_pause();
     }
+    check_position(r.gps_file, k + 1, trim_right(site), lon, lat);
     r.gps_Elon[k] = lon;
     r.gps_Nlat[k] = lat;
     r.gps_SITE[k] = trim_right(site);
@@ -232,6 +251,13 @@ void Read_Misfit_File() {
       both("('ERROR reading (Elon, Nlat), sitename, (err_E, err_N) of benchmark #',I6)", k + 1);
       stop_after_pause();
     }
+    check_position(r.svo_file, k + 1, trim_right(site), lon, lat);
+    if (!Within_Range(e_sig) || !Within_Range(n_sig) || !Within_Range(corr) || !Within_Range(e_err) ||
+        !Within_Range(n_err))
+      out_of_range(r.svo_file, k + 1, trim_right(site),
+                   fio::format("('(vEsig, vNsig, corre, err_E, err_N) = (',1P,4(E10.2,','),E10.2,')')", e_sig, n_sig,
+                               corr, e_err, n_err),
+                   fio::format("('each must be at most ',1P,E7.1,' in size.')", largest_value));
     r.Elon[k] = lon;
     r.Nlat[k] = lat;
     r.vEsig[k] = e_sig;

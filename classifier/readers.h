@@ -25,6 +25,12 @@ std::string Read_Param_Word(fio::Text_In& file);
 [[noreturn]] void Param_Read_Error();
 
 // ---- input files ------------------------------------------------------------------------
+// Positions and values the analysis can take: a longitude within -360 to 360 and a latitude
+// within -90 to 90 degrees; velocities, uncertainties and correlations no larger than
+// largest_value in size. Beyond these the arithmetic of the analysis would overflow.
+inline constexpr double largest_value = 1.0E10;
+bool On_Globe(double lon, double lat);
+bool Within_Range(double value);
 void Read_GPS_File();     // counting and filling passes of gps_file
 void Read_GP2_File();     // full_GP2 from gp2_file (needs N_gps)
 void Read_Misfit_File();  // counting and filling passes of svo_file

@@ -2,6 +2,7 @@
 #include <exception>
 #include <new>
 
+#include "classifier/graphics.h"
 #include "classifier/log.h"
 #include "classifier/sections.h"
 
@@ -19,9 +20,24 @@ void fatal_message(std::string_view text) {
   }
 }
 
+// A floating-point trap ends the process from its signal handler, without unwinding: what
+// the log holds is written out with the reason, and a map being drawn is removed. Best
+// effort only, as the process is going down.
+void Fatal_Signal_Cleanup() {
+  try {
+    if (log().is_open()) {
+      log().record("ERROR: Floating-point fault (invalid operation, division by zero or overflow); the program stops.");
+      log().close();
+    }
+  } catch (...) {
+  }
+  Abandon_Open_Page();
+}
+
 }  // namespace
 
 int Velsift() {
+  con::on_fatal_signal(Fatal_Signal_Cleanup);
   int status = 0;
   try {
     Start_Log_and_Banner();
@@ -46,7 +62,7 @@ int Velsift() {
     status = 1;
   }
   // Whatever ended the run, what the log holds so far is kept.
-  if (log().is_open()) log().close();
+  if (!close_log() && status == 0) status = 1;
   return status;
 }
 

@@ -75,6 +75,10 @@ Date_Time local_date_time();
 // Floating-point traps on invalid, divide-by-zero and overflow (a clear message and a
 // non-zero exit), denormals flushed to zero.
 void enable_fp_traps();
+// A routine the trap handler calls after its message and before the process ends (with
+// the traps off), so that the program can flush its files and remove an unfinished one.
+// It must not throw. nullptr removes it.
+void on_fatal_signal(void (*hook)());
 // Masks the traps for the lifetime of the guard (around a library call that may raise
 // them internally), restoring them after with the flags cleared.
 class Fp_Traps_Off {

@@ -26,16 +26,28 @@ namespace {
 
 constexpr int trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
+void (*volatile fatal_hook)() = nullptr;
+
 extern "C" void on_fp_fault(int) {
   static const char message[] =
       "\n ERROR: Floating-point fault (invalid operation, division by zero or overflow); "
       "the program stops.\n";
   ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
   (void)ignored;
+  // Once only: a fault inside the hook must not run it again.
+  static volatile sig_atomic_t hook_ran = 0;
+  void (*hook)() = fatal_hook;
+  if (hook && !hook_ran) {
+    hook_ran = 1;
+    fedisableexcept(FE_ALL_EXCEPT);
+    hook();
+  }
   _exit(3);
 }
 
 }  // namespace
+
+void on_fatal_signal(void (*hook)()) { fatal_hook = hook; }
 
 void enable_fp_traps() {
   struct sigaction sa {};

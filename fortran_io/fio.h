@@ -93,7 +93,9 @@ class Text_Out {
 // trailing CR.
 class Text_In {
  public:
-  bool open(const std::string& path);  // false when it does not exist or cannot be read
+  // False when it does not exist, cannot be read or is not a regular file (a folder, a
+  // device, a pipe).
+  bool open(const std::string& path);
   bool is_open() const { return open_; }
   bool next(std::string_view& line);  // false at end of file; the view lives until close
   bool next(std::string& line);

@@ -12,19 +12,25 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Digits kept of a mantissa; the rest cannot change a double.
 constexpr std::size_t max_digits = 800;
 
+// Skips the field's leading blanks and takes its sign; false when only blanks are left.
+inline bool start_field(const char* s, std::size_t n, std::size_t& i, bool& negative) {
+  while (i < n && is_blank(s[i])) ++i;
+  if (i == n) return false;
+  if (s[i] == '+' || s[i] == '-') {
+    negative = s[i] == '-';
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool read_real_field(const char* s, std::size_t n, int decimals, int scale, bool blank_zero, double& value) {
   std::size_t i = 0;
-  while (i < n && is_blank(s[i])) ++i;
-  if (i == n) {
+  bool negative = false;
+  if (!start_field(s, n, i, negative)) {
     value = 0;
     return true;
-  }
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') {
-    negative = s[i] == '-';
-    ++i;
   }
   char buf[max_digits + 16];
   std::size_t nd = 0;      // significant digits in buf
@@ -124,15 +130,10 @@ bool read_real_field(const char* s, std::size_t n, int decimals, int scale, bool
 
 bool read_integer_field(const char* s, std::size_t n, bool blank_zero, int& value) {
   std::size_t i = 0;
-  while (i < n && is_blank(s[i])) ++i;
-  if (i == n) {
+  bool negative = false;
+  if (!start_field(s, n, i, negative)) {
     value = 0;
     return true;
-  }
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') {
-    negative = s[i] == '-';
-    ++i;
   }
   long long v = 0;
   bool any = false;

@@ -1,4 +1,6 @@
 // Sequential text files: output records ended by CR LF, input held in memory whole.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "fortran_io/fio.h"
@@ -66,6 +68,10 @@ bool Text_Out::close() {
 
 bool Text_In::open(const std::string& path) {
   close();
+  // Only a regular file has an end: a folder has no text, a device such as /dev/zero never
+  // ends, and opening a pipe waits for a writer that may never come.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   // Size the text once from the file's length: covariance files run to hundreds of MB.

@@ -3,8 +3,10 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
+#include "console/con.h"
 #include "fortran_io/fio.h"
 #include "map_tools/mt.h"
 
@@ -126,7 +128,8 @@ Ini_Read read_settings(const std::string& file, Map_Settings& s) {
   if (ok) {
     ok = s.unit_choice >= 1 && s.unit_choice <= 3 && s.xy_choice >= 1 && s.xy_choice <= 6 &&
          s.projection_choice >= 0 && s.projection_choice <= 10 && s.scale_denominator >= 1.0 &&
-         s.radius_meters > 0.0;
+         s.scale_denominator <= largest_scale_denominator && s.radius_meters >= smallest_radius_meters &&
+         s.radius_meters <= largest_radius_meters;
   }
   return ok ? Ini_Read::ok : Ini_Read::bad;
 }
@@ -165,7 +168,13 @@ void write_settings(const std::string& file, const Map_Settings& s) {
   out.record(real_line(e12_5, s.x_projpoint_meters, "x_projpoint_meters"));
   out.record(real_line(e12_5, s.y_projpoint_meters, "y_projpoint_meters"));
   out.record(real_line(f12_5, s.y_azimuth_radians, "y_azimuth_radians", radians_per_turn));
-  out.close();
+  if (!out.close()) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    con::write("(' WARNING: ',A,' could not be written completely (is the disk full?),',/,"
+               "' so it was deleted; the next map starts from the built-in settings.')",
+               file);
+  }
 }
 
 }  // namespace mt

@@ -71,12 +71,18 @@ struct Map_Settings {
   double y_azimuth_radians = 0;
 };
 
+// Largest scale denominator and the range of planet radii (metres) the dialogue accepts:
+// beyond them the map-plane arithmetic of the projections would overflow.
+inline constexpr double largest_scale_denominator = 1.0E12;
+inline constexpr double smallest_radius_meters = 1.0, largest_radius_meters = 1.0E12;
+
 enum class Ini_Read { ok, absent, bad };
 // Reads the settings file. absent: no such file, `s` untouched. bad: a line missing or
 // unreadable, or a value the dialogue cannot use; `s` is then partly overwritten.
 Ini_Read read_settings(const std::string& file, Map_Settings& s);
 // Writes the 31 lines (CR LF), replacing the file whole. A value that its field cannot
-// hold is written so that read_settings still reads it.
+// hold is written so that read_settings still reads it. A file that cannot be written
+// completely (a full disk) is removed, with a warning, rather than left half written.
 void write_settings(const std::string& file, const Map_Settings& s);
 
 // ---- graticule and map-frame ticks (graticule.cpp) ----------------------------------------

@@ -250,8 +250,11 @@ bool ask_data_form(Settings& s, bool xy_allowed, bool lonlat_allowed) {
 
 double ask_scale(std::string_view prompt, double scale) {
   double n = con::DPrompt_Real(prompt, scale);
-  while (n < 1.0) {
-    say(" ERROR: Enter a scale denominator of 1. or more; usually 24000. to 4.D7!");
+  while (n < 1.0 || n > largest_scale_denominator) {
+    if (n < 1.0)
+      say(" ERROR: Enter a scale denominator of 1. or more; usually 24000. to 4.D7!");
+    else
+      say(" ERROR: Enter a scale denominator of 1.D12 or less; usually 24000. to 4.D7!");
     n = con::DPrompt_Real(prompt, 2E7);
   }
   return n;
@@ -333,10 +336,14 @@ void projection_help() {
 
 void ask_projection_details(Settings& s) {
   say(" ");
-  // A radius of 0 or less would divide by zero in every projection formula.
+  // A radius of 0 or less would divide by zero in every projection formula, and one of
+  // almost nothing overflow them.
   s.radius_meters = con::DPrompt_Real("Radius of planet, in meters?", s.radius_meters);
-  while (s.radius_meters <= 0.0) {
-    say(" ERROR: The radius of the planet must be positive; try again:");
+  while (s.radius_meters < smallest_radius_meters || s.radius_meters > largest_radius_meters) {
+    if (s.radius_meters <= 0.0)
+      say(" ERROR: The radius of the planet must be positive; try again:");
+    else
+      say(" ERROR: The radius of the planet must lie within 1. to 1.D12 meters; try again:");
     s.radius_meters = con::DPrompt_Real("Radius of planet, in meters?", 6371000.0);
   }
   projection_help();

@@ -5,53 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "tests/common/ai_page.h"
+#include "tests/common/files.h"
+#include "tests/common/temp_dir.h"
 
 namespace ai_test {
 
 namespace fs = std::filesystem;
 
-inline std::string source_path(const std::string& rel) {
-  return std::string(VELSIFT_SOURCE_DIR) + "/" + rel;
-}
-inline std::string default_template() { return source_path("data/AI7Frame.ai"); }
+using test_common::read_file;
+using test_common::source_path;
+using test_common::write_file;
+inline std::string default_template() { return test_common::project_template(); }
 inline std::string version4_template() { return source_path("data/AI4Frame.ai"); }
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The records of a CR LF file (a record without its CR LF is reported as "<no CRLF>").
 inline std::vector<std::string> read_records(const std::string& path) {
-  std::string text = read_file(path);
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t e = text.find("\r\n", pos);
-    if (e == std::string::npos) {
-      out.push_back("<no CRLF>" + text.substr(pos));
-      break;
-    }
-    out.push_back(text.substr(pos, e - pos));
-    pos = e + 2;
-  }
-  return out;
+  return test_common::read_records(path, true);
 }
 
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 class Writer : public ::testing::Test {
  protected:
@@ -62,13 +40,7 @@ class Writer : public ::testing::Test {
     ai::reset();
     // Enough [Enter]s for every Traceback of a test.
     con::redirect(std::string(200, '\n'), &screen);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dir = fs::path(VELSIFT_TEST_BIN_DIR) / "ai_writer_tmp" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = test_common::fresh_dir("ai_writer_tmp");
   }
   void TearDown() override {
     ai::reset();
@@ -87,10 +59,7 @@ class Writer : public ::testing::Test {
   // Begins a page on the template (default: the project's own), as out.ai unless named.
   void begin(const std::string& model = default_template(), const std::string& name = "out.ai",
              bool titles = false, bool right = false, bool bottom = false) {
-    bool model_ok = false, new_ok = false;
-    ai::DBegin_Page(model, model_ok, path(name), new_ok, true, titles, right, bottom);
-    ASSERT_TRUE(model_ok);
-    ASSERT_TRUE(new_ok);
+    ASSERT_TRUE(test_common::begin_page_on(model, path(name), true, titles, right, bottom));
   }
 
   // Ends the page and returns the file's records.
@@ -101,11 +70,7 @@ class Writer : public ::testing::Test {
 
   // The records of the page body: after the locked background ("0 A") up to the trailer.
   static std::vector<std::string> body(const std::vector<std::string>& records) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < records.size() && records[i] != "0 A") ++i;
-    for (++i; i < records.size() && records[i] != "%%PageTrailer"; ++i) out.push_back(records[i]);
-    return out;
+    return test_common::body_records(records);
   }
 
   std::vector<std::string> finish_body(const std::string& name = "out.ai") {

@@ -12,20 +12,12 @@
 
 #include "ai_writer/curves.h"
 #include "clip_page.h"
+#include "tests/common/checks.h"
 #include "console/con.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-template <class F>
-std::string fatal_screen(F f) {
-  std::string screen;
-  con::redirect("\n", &screen);
-  EXPECT_THROW(f(), con::Stop);
-  con::restore();
-  return screen;
-}
 
 using clip_test::Traps_On;
 
@@ -93,7 +85,7 @@ TEST(ClipGeometry, MidBezierMatchesBernsteinForm) {
     EXPECT_NEAR(x, ex, 1e-12);
     EXPECT_NEAR(y, ey, 1e-12);
   }
-  std::string screen = fatal_screen([&] {
+  std::string screen = test_common::stop_screen([&] {
     double x, y;
     ai::DMid_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 1.5, x, y);
   });
@@ -139,7 +131,7 @@ TEST(ClipGeometry, BezierCrossSegment) {
       EXPECT_EQ(c.x[i], 3 * c.t[i]);
     }
   }
-  std::string screen = fatal_screen([] { ai::DBezier_Cross_Segment(0, 0, 1, 1, 2, 1, 3, 0, 2, 2, 2, 2); });
+  std::string screen = test_common::stop_screen([] { ai::DBezier_Cross_Segment(0, 0, 1, 1, 2, 1, 3, 0, 2, 2, 2, 2); });
   EXPECT_NE(screen.find("ERROR: Line segment has zero length."), std::string::npos) << screen;
 }
 
@@ -163,10 +155,10 @@ TEST(ClipGeometry, SubBezierTracesTheCurve) {
   EXPECT_EQ(r[6], 0.0);
   EXPECT_EQ(r[7], 0.0);
   for (auto t : std::vector<std::array<double, 2>>{{0.5, 0.5}, {-0.1, 0.5}, {0.2, 1.01}}) {
-    std::string screen = fatal_screen([&] { ai::DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], t[0], t[1]); });
+    std::string screen = test_common::stop_screen([&] { ai::DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], t[0], t[1]); });
     EXPECT_NE(screen.find("ERROR: Internal coordinates out of range: "), std::string::npos) << screen;
   }
-  std::string screen = fatal_screen([&] { ai::DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.5, 0.5); });
+  std::string screen = test_common::stop_screen([&] { ai::DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.5, 0.5); });
   EXPECT_NE(screen.find("out of range:    0.50000   0.50000"), std::string::npos) << screen;
 }
 

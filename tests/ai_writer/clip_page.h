@@ -6,8 +6,6 @@
 #include <cfenv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "tests/common/ai_page.h"
 
 namespace clip_test {
 
@@ -55,35 +54,22 @@ struct Out_Path {
 
 // Paths of the page body after the locked background ("0 A") up to the trailer.
 inline std::vector<Out_Path> read_paths(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
   std::vector<Out_Path> paths;
-  std::string line;
-  bool body = false;
-  Out_Path cur;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!body) {
-      body = line == "0 A";
-      continue;
+  for (const ai_read::Path& p : ai_read::read_page(file).paths) {
+    Out_Path out;
+    out.x0 = p.points[0][0], out.y0 = p.points[0][1];
+    std::size_t curve = 0;
+    for (std::size_t k = 0; k < p.kinds.size(); ++k) {
+      const auto& end = p.points[k + 1];
+      if (p.kinds[k] == 'c') {
+        const auto& c = p.controls[curve++];
+        out.segments.push_back({true, {c[0], c[1], c[2], c[3], end[0], end[1]}});
+      } else {
+        out.segments.push_back({false, {end[0], end[1], 0, 0, 0, 0}});
+      }
     }
-    if (line.rfind("%%PageTrailer", 0) == 0) break;
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string t; words >> t;) w.push_back(t);
-    if (w.empty()) continue;
-    const std::string& op = w.back();
-    auto num = [&](std::size_t i) { return std::stod(w[i]); };
-    if (op == "m" && w.size() == 3) {
-      cur = Out_Path{};
-      cur.x0 = num(0), cur.y0 = num(1);
-    } else if (op == "l" && w.size() == 3) {
-      cur.segments.push_back({false, {num(0), num(1), 0, 0, 0, 0}});
-    } else if (op == "c" && w.size() == 7) {
-      cur.segments.push_back({true, {num(0), num(1), num(2), num(3), num(4), num(5)}});
-    } else if (op.size() == 1 && std::string("bsfBSF").find(op[0]) != std::string::npos && w.size() == 1) {
-      cur.paint = op[0];
-      paths.push_back(cur);
-    }
+    out.paint = p.paint[0];
+    paths.push_back(out);
   }
   return paths;
 }
@@ -96,14 +82,10 @@ class Clip_Page {
       : file_(std::string(VELSIFT_TEST_BIN_DIR) + "/clip_" + name + ".ai") {
     std::filesystem::remove(file_);
     ai::reset();
-    ai::Select_Paper(width, height);
-    ai::Set_Background(false);
-    ai::DDefine_Margins(0, 0, 0, 0);
-    bool model_ok = false, new_ok = false;
     con::redirect("", &screen_);
-    ai::DBegin_Page(std::string(VELSIFT_SOURCE_DIR) + "/data/AI7Frame.ai", model_ok, file_,
-                    new_ok, true, false, false, false);
-    EXPECT_TRUE(model_ok && new_ok) << file_;
+    EXPECT_TRUE(test_common::begin_page(
+        file_, {.width = width, .height = height, .top = 0, .left = 0, .right = 0, .bottom = 0}))
+        << file_;
     ai::DSet_L1_Window(left, right, bottom, top);
   }
   ~Clip_Page() {

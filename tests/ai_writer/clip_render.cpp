@@ -2,54 +2,18 @@
 // far outside the map window is rendered by Ghostscript; every pixel outside the window
 // (beyond half the widest stroke) must be background, every pixel inside it painted.
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ai_writer/ai.h"
 #include "clip_page.h"
+#include "tests/common/render.h"
 
 namespace {
 
 using clip_test::Pt;
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-};
-
-// Binary PPM (P6, maxval 255), comments allowed in the header.
-bool read_ppm(const std::string& file, Image& img) {
-  std::ifstream in(file, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t i = 0;
-  std::vector<std::string> fields;
-  while (fields.size() < 4 && i < data.size()) {
-    if (std::isspace(static_cast<unsigned char>(data[i]))) {
-      ++i;
-    } else if (data[i] == '#') {
-      while (i < data.size() && data[i] != '\n') ++i;
-    } else {
-      std::size_t j = i;
-      while (j < data.size() && !std::isspace(static_cast<unsigned char>(data[j]))) ++j;
-      fields.push_back(data.substr(i, j - i));
-      i = j;
-    }
-  }
-  if (fields.size() < 4 || fields[0] != "P6" || fields[3] != "255") return false;
-  img.width = std::stoi(fields[1]);
-  img.height = std::stoi(fields[2]);
-  ++i;  // the single blank after maxval
-  std::size_t n = static_cast<std::size_t>(img.width) * img.height * 3;
-  if (data.size() < i + n) return false;
-  img.rgb.assign(data.begin() + i, data.begin() + i + n);
-  return true;
-}
 
 TEST(ClipRender, NothingOutsideTheWindow) {
   const double L = 40, R = 260, B = 30, T = 200, W = 300, H = 240;
@@ -83,15 +47,12 @@ TEST(ClipRender, NothingOutsideTheWindow) {
 
   const int dpi = 144;  // two pixels per point
   std::string ppm = std::string(VELSIFT_TEST_BIN_DIR) + "/clip_render.ppm";
-  std::string err = std::string(VELSIFT_TEST_BIN_DIR) + "/clip_render.err";
   std::filesystem::remove(ppm);
-  std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=ppmraw -r" + std::to_string(dpi) +
-                    " -dDEVICEWIDTHPOINTS=300 -dDEVICEHEIGHTPOINTS=240 -dFIXEDMEDIA -sOutputFile=" +
-                    ppm + " " + pg.file() + " 2>" + err;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  EXPECT_EQ(std::filesystem::file_size(err), 0u);
-  Image img;
-  ASSERT_TRUE(read_ppm(ppm, img));
+  const test_common::Gs_Result gs = test_common::ghostscript(pg.file(), ppm, {.dpi = dpi, .width = W, .height = H});
+  ASSERT_EQ(gs.status, 0) << gs.command;
+  EXPECT_EQ(gs.errors, "");
+  test_common::Image img;
+  ASSERT_TRUE(test_common::read_ppm(ppm, img));
   ASSERT_EQ(img.width, 600);
   ASSERT_EQ(img.height, 480);
 
@@ -100,7 +61,7 @@ TEST(ClipRender, NothingOutsideTheWindow) {
   for (int row = 0; row < img.height; ++row)
     for (int col = 0; col < img.width; ++col) {
       double x = (col + 0.5) * 72.0 / dpi, y = (img.height - row - 0.5) * 72.0 / dpi;
-      const unsigned char* p = &img.rgb[(static_cast<std::size_t>(row) * img.width + col) * 3];
+      const unsigned char* p = img.pixel(col, row);
       bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
       if (x < L - margin || x > R + margin || y < B - margin || y > T + margin) {
         ++outside_checked;

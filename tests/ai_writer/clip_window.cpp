@@ -15,6 +15,7 @@
 #include "ai_writer/ai.h"
 #include "ai_writer/curves.h"
 #include "clip_page.h"
+#include "tests/common/checks.h"
 #include "console/con.h"
 
 namespace {
@@ -39,10 +40,7 @@ void expect_points(const Out_Path& p, const std::vector<Pt>& expected) {
 
 template <class F>
 std::string fatal_screen(F f) {
-  std::string screen;
-  con::redirect("\n", &screen);
-  EXPECT_THROW(f(), con::Stop);
-  con::restore();
+  std::string screen = test_common::stop_screen(f);
   ai::reset();
   return screen;
 }

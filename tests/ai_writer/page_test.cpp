@@ -156,7 +156,7 @@ const char* full_template =
     "%%EOF\n";
 
 TEST_F(Page, HeaderRewritingCutBlocksAndTrailer) {
-  write_text(path("model.ai"), full_template);
+  write_file(path("model.ai"), full_template);
   ai::Select_Paper(792, 612);
   ai::Set_Background(false);
   ai::DDefine_Margins(88, 15, 18, 18);
@@ -242,28 +242,29 @@ TEST_F(Page, TemplateFailures) {
   EXPECT_FALSE(fs::exists(path("a.ai")));
 
   // an empty template has no first line
-  write_text(path("empty.ai"), "");
+  write_file(path("empty.ai"), "");
   ai::DBegin_Page(path("empty.ai"), model_ok, path("a.ai"), new_ok, true, false, false, false);
   EXPECT_FALSE(model_ok);
   EXPECT_TRUE(new_ok);
   EXPECT_FALSE(fs::exists(path("a.ai")));
 
   // the new file exists already: it is left alone
-  write_text(path("exists.ai"), "old\n");
+  write_file(path("exists.ai"), "old\n");
   ai::DBegin_Page(default_template(), model_ok, path("exists.ai"), new_ok, true, false, false, false);
   EXPECT_TRUE(model_ok);
   EXPECT_FALSE(new_ok);
   EXPECT_FALSE(st.ai_page_open);
   EXPECT_EQ(read_file(path("exists.ai")), "old\n");
 
-  // no %%PageTrailer: model_ok false, the partial file stays
-  write_text(path("notrailer.ai"), "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(TM) 7.0\nbody\n");
+  // no %%PageTrailer: model_ok false, and the half-copied file is removed (kept, it would
+  // be a broken .ai file and block the name on the next try)
+  write_file(path("notrailer.ai"), "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(TM) 7.0\nbody\n");
   ai::DBegin_Page(path("notrailer.ai"), model_ok, path("b.ai"), new_ok, true, false, false, false);
   EXPECT_FALSE(model_ok);
   EXPECT_TRUE(new_ok);
   EXPECT_FALSE(st.ai_page_open);
-  EXPECT_EQ(read_records(path("b.ai")),
-            (std::vector<std::string>{"%!PS-Adobe-3.0", "%%Creator: Adobe Illustrator(TM) 7.0", "body"}));
+  EXPECT_FALSE(fs::exists(path("b.ai")));
+  EXPECT_EQ(st.ai_new_file_name, "");
 
   // after the failures a corrected call succeeds
   begin(default_template(), "c.ai");
@@ -271,7 +272,7 @@ TEST_F(Page, TemplateFailures) {
   finish("c.ai");
 
   // a creator line without a version number stops the run
-  write_text(path("badversion.ai"), "%%Creator: Adobe Illustrator(TM) x.y\n%%PageTrailer\n");
+  write_file(path("badversion.ai"), "%%Creator: Adobe Illustrator(TM) x.y\n%%PageTrailer\n");
   expect_fatal([&] {
     ai::DBegin_Page(path("badversion.ai"), model_ok, path("d.ai"), new_ok, true, false, false, false);
   }, " ERROR: Cannot read the Illustrator version at the end of: %%Creator: Adobe Illustrator(TM) x.y");

@@ -5,19 +5,17 @@
 #include <cstdlib>
 
 #include "tests/ai_writer/ai_fixture.h"
+#include "tests/common/render.h"
 
 namespace ai_test {
 namespace {
 
-struct Image {
-  int width = 0, height = 0;
-  std::string rgb;
+struct Image : test_common::Image {
   // The pixel whose centre is nearest page point (x, y); row 0 of the image is the top.
   std::array<int, 3> at(double x, double y) const {
-    int col = static_cast<int>(std::floor(x)), row = height - 1 - static_cast<int>(std::floor(y));
-    std::size_t i = (static_cast<std::size_t>(row) * width + col) * 3;
-    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-            static_cast<unsigned char>(rgb[i + 2])};
+    const unsigned char* p = pixel(static_cast<int>(std::floor(x)), height - 1 - static_cast<int>(std::floor(y)));
+    if (!p) return {-1, -1, -1};
+    return {p[0], p[1], p[2]};
   }
   bool dark(double x, double y) const {
     auto p = at(x, y);
@@ -25,49 +23,22 @@ struct Image {
   }
 };
 
-// A binary PPM of Ghostscript's ppmraw device.
-Image read_ppm(const std::string& path) {
-  std::string data = read_file(path);
-  Image im;
-  std::size_t pos = 0;
-  auto token = [&] {
-    while (pos < data.size() && (std::isspace(static_cast<unsigned char>(data[pos])) || data[pos] == '#')) {
-      if (data[pos] == '#')
-        while (pos < data.size() && data[pos] != '\n') ++pos;
-      else
-        ++pos;
-    }
-    std::size_t start = pos;
-    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-    return data.substr(start, pos - start);
-  };
-  if (token() != "P6") return im;
-  im.width = std::stoi(token());
-  im.height = std::stoi(token());
-  token();  // maximum value
-  ++pos;
-  im.rgb = data.substr(pos);
-  if (im.rgb.size() < static_cast<std::size_t>(im.width) * im.height * 3) im.width = im.height = 0;
-  return im;
-}
-
 class Render : public Writer {
  protected:
   // Renders the file: PNG as a viewer would (must succeed silently on stderr), then a PPM
   // with plain CMYK-to-RGB conversion for the pixel checks.
   Image render(const std::string& ai_file, int width, int height) {
-    std::string media = " -dDEVICEWIDTHPOINTS=" + std::to_string(width) +
-                        " -dDEVICEHEIGHTPOINTS=" + std::to_string(height) + " -dFIXEDMEDIA ";
-    std::string err = path("gs_stderr.txt");
-    std::string png = "gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72" + media +
-                      "-sOutputFile='" + path("page.png") + "' '" + ai_file + "' >/dev/null 2>'" + err + "'";
-    EXPECT_EQ(std::system(png.c_str()), 0) << read_file(err);
-    EXPECT_EQ(read_file(err), "");
+    const test_common::Gs_Result png = test_common::ghostscript(
+        ai_file, path("page.png"), {.device = "png16m", .width = double(width), .height = double(height), .quiet = false});
+    EXPECT_EQ(png.status, 0) << png.errors;
+    EXPECT_EQ(png.errors, "");
     EXPECT_TRUE(fs::exists(path("page.png")));
-    std::string ppm = "gs -q -dSAFER -dBATCH -dNOPAUSE -dUseFastColor -sDEVICE=ppmraw -r72" + media +
-                      "-sOutputFile='" + path("page.ppm") + "' '" + ai_file + "' >/dev/null 2>'" + err + "'";
-    EXPECT_EQ(std::system(ppm.c_str()), 0) << read_file(err);
-    return read_ppm(path("page.ppm"));
+    const test_common::Gs_Result ppm = test_common::ghostscript(
+        ai_file, path("page.ppm"), {.width = double(width), .height = double(height), .more = "-dUseFastColor"});
+    EXPECT_EQ(ppm.status, 0) << ppm.errors;
+    Image im;
+    test_common::read_ppm(path("page.ppm"), im);
+    return im;
   }
 };
 
@@ -82,7 +53,7 @@ void expect_near(std::array<int, 3> got, std::array<int, 3> want, const char* wh
 }
 
 TEST_F(Render, EveryKindOfObject) {
-  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript not found";
+  if (!test_common::has_ghostscript()) GTEST_SKIP() << "Ghostscript not found";
   set_up_paper(792, 612);
   begin();
   const auto& table = ai::ai_color_table;
@@ -193,7 +164,7 @@ TEST_F(Render, EveryKindOfObject) {
 }
 
 TEST_F(Render, BlackBackgroundSecondPage) {
-  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript not found";
+  if (!test_common::has_ghostscript()) GTEST_SKIP() << "Ghostscript not found";
   set_up_paper(612, 792, false);
   begin(default_template(), "white.ai");
   finish("white.ai");
@@ -217,7 +188,7 @@ TEST_F(Render, BlackBackgroundSecondPage) {
 }
 
 TEST_F(Render, TemplatesRenderOnTheirOwn) {
-  if (std::system("gs --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript not found";
+  if (!test_common::has_ghostscript()) GTEST_SKIP() << "Ghostscript not found";
   for (const std::string& t : {default_template(), version4_template()}) {
     Image im = render(t, 792, 612);
     ASSERT_EQ(im.width, 792) << t;

@@ -5,36 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 
-#include "../e2e/maps_ai_reader.h"
 #include "ai_writer/ai.h"
 #include "classifier/graphics.h"
 #include "classifier/run_data.h"
 #include "console/con.h"
 #include "map_tools/mt.h"
 #include "projection/mp.h"
+#include "tests/common/ai_page.h"
+#include "tests/common/files.h"
+#include "tests/common/temp_dir.h"
 
 namespace graphics_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using test_common::read_file;
+using test_common::write_file;
 
 struct Outcome {
   std::string screen;
@@ -51,13 +43,9 @@ struct Page_Setup {
 class Graphics_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(VELSIFT_TEST_BIN_DIR) / "graphics_runs" / (std::string(info->test_suite_name()) + "." + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    fs::copy_file(fs::path(VELSIFT_SOURCE_DIR) / "data" / "AI7Frame.ai", "AI7Frame.ai");
+    dir_ = test_common::fresh_dir("graphics_runs");
+    cwd_.emplace(dir_);
+    fs::copy_file(test_common::project_template(), "AI7Frame.ai");
     ai::reset();
     mp::reset();
     mt::reset();
@@ -69,7 +57,7 @@ class Graphics_Test : public ::testing::Test {
     if (ai::state().ai_page_open) ai::close_files();
     ai::reset();
     mp::reset();
-    fs::current_path(old_);
+    cwd_.reset();
   }
 
   // Runs fn with the console answering `input` (one answer per line).
@@ -91,11 +79,11 @@ class Graphics_Test : public ::testing::Test {
     ai::Select_Paper(792, 612);
     ai::Set_Background(false);
     ai::DDefine_Margins(36, 18, 18, 18);
-    bool model_ok = false, new_ok = false;
     fs::remove("t.ai");
-    ai::DBegin_Page("AI7Frame.ai", model_ok, "t.ai", new_ok, s.color, s.titles, s.right, s.bottom);
+    const ::testing::AssertionResult begun =
+        test_common::begin_page_on("AI7Frame.ai", "t.ai", s.color, s.titles, s.right, s.bottom);
     con::restore();
-    ASSERT_TRUE(model_ok && new_ok) << screen;
+    ASSERT_TRUE(begun) << screen;
     mp::DSet_Zoom(s.scale);
     mp::uvec p;
     mp::DL7_To_L45(s.lon, s.lat, p);
@@ -105,10 +93,7 @@ class Graphics_Test : public ::testing::Test {
 
   // Closes the page and reads it back.
   ai_read::Page finish() {
-    std::string screen;
-    con::redirect("", &screen);
-    ai::DEnd_Page();
-    con::restore();
+    test_common::end_page_quietly();
     vs::graphics().open_map.clear();
     return ai_read::read_page("t.ai");
   }
@@ -123,7 +108,8 @@ class Graphics_Test : public ::testing::Test {
     return {px, py};
   }
 
-  fs::path dir_, old_;
+  fs::path dir_;
+  std::optional<test_common::Current_Dir> cwd_;
 };
 
 }  // namespace graphics_test

@@ -1,118 +1,32 @@
-// In-process runs of the linear-algebra steps: a fresh folder as the current folder, a
-// fresh run record filled by the test, the log open there, the console answering from a
-// string and captured.
+// In-process runs of the linear-algebra steps in an empty folder, on a run record the
+// test fills.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "classifier/linalg.h"
-#include "classifier/log.h"
 #include "classifier/run_data.h"
 #include "classifier/sections.h"
-#include "console/con.h"
+#include "tests/classifier/sandbox.h"
+#include "tests/common/files.h"
 
 namespace linalg_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_common::find_line;
+using test_common::has_line;
+using test_common::lines_of;
+using test_common::read_file;
+using test_common::write_file;
+using vs_test::stop_status;
 
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-// Lines of a text, without their line ends (CR LF or LF).
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    start = nl + 1;
-  }
-  return out;
-}
-
-inline bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  for (const auto& l : lines)
-    if (l == line) return true;
-  return false;
-}
-
-// Index of the first line equal to `line` at or after `from`, or -1.
-inline long find_line(const std::vector<std::string>& lines, const std::string& line, std::size_t from = 0) {
-  for (std::size_t i = from; i < lines.size(); ++i)
-    if (lines[i] == line) return static_cast<long>(i);
-  return -1;
-}
-
-class Sandbox {
+class Sandbox : public vs_test::Sandbox {
  public:
-  explicit Sandbox(const std::string& input = "") {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = fs::path(VELSIFT_TEST_BIN_DIR) / "linalg_runs" / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    vs::run() = vs::Run{};
-    con::prompt_state() = con::Prompt_State{};
-    if (vs::log().is_open()) vs::log().close();
-    vs::log().open("Velsift_log.txt");
-    con::redirect(input, &screen);
-  }
-  ~Sandbox() {
-    con::restore();
-    if (vs::log().is_open()) vs::log().close();
-    fs::current_path(old_);
-  }
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
-
-  void write(const std::string& file, const std::string& text) { write_file(dir_ / file, text); }
-  std::string log_text() {
-    if (vs::log().is_open()) vs::log().flush();
-    return read_file(dir_ / "Velsift_log.txt");
-  }
-  std::vector<std::string> log_lines() { return lines_of(log_text()); }
-  std::vector<std::string> screen_lines() const { return lines_of(screen); }
-
-  std::string screen;  // as the user sees it
-
- private:
-  fs::path dir_, old_;
+  explicit Sandbox(const std::string& input = "") : vs_test::Sandbox("linalg_runs", "", input) {}
 };
-
-// Runs a step; the status of the stop that ended it, or nothing when it returned.
-template <class F>
-std::optional<int> stop_status(F&& step) {
-  try {
-    step();
-  } catch (const con::Stop& s) {
-    return s.status;
-  }
-  return std::nullopt;
-}
 
 struct Point {
   double lon, lat;

@@ -7,25 +7,14 @@
 #include <ctime>
 #include <regex>
 
-#include "harness.h"
+#include "tests/common/checks.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
 const std::string banner_pauses = "\n\n\n";
 
-// The pieces appear in the text in this order. Whether the record after an answer starts
-// on the line the answer ended is the console's affair, so a piece that follows an input
-// starts with its own record's newline.
-::testing::AssertionResult in_order(const std::string& text, std::initializer_list<std::string_view> pieces) {
-  std::size_t at = 0;
-  for (auto p : pieces) {
-    std::size_t found = text.find(p, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "missing, or out of order: \"" << p << "\"\nin:\n" << text;
-    at = found + p.size();
-  }
-  return ::testing::AssertionSuccess();
-}
+using test_common::in_order;
 
 // The banner in the log, as the program's description gives it.
 const char* const log_banner =

@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/common/files.h"
+#include "tests/common/render.h"
+#include "tests/common/temp_dir.h"
 
 namespace e2e {
 
@@ -21,31 +22,12 @@ struct Result {
   std::string screen;  // everything written to standard output and standard error
 };
 
+using test_common::copy_fixture;
+using test_common::read_file;
+using test_common::write_file;
+
 // A fresh empty folder under the test build tree, named after the test.
-inline fs::path fresh_dir(const std::string& name) {
-  fs::path dir = fs::path(VELSIFT_TEST_BIN_DIR) / "e2e_runs" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Copies every file of a fixture folder (relative to the source tree) into dir.
-inline void copy_fixture(const std::string& source_relative, const fs::path& dir) {
-  for (const auto& e : fs::directory_iterator(fs::path(VELSIFT_SOURCE_DIR) / source_relative))
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-}
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+inline fs::path fresh_dir(const std::string& name) { return test_common::fresh_dir("e2e_runs", name); }
 
 // Runs velsift in dir with `input` as its standard input (closed after it).
 inline Result run(const fs::path& dir, const std::string& input) {
@@ -76,13 +58,9 @@ inline Result run(const fs::path& dir, const std::string& input) {
 // Renders an .ai file with Ghostscript; returns gs's exit status and fills *errors with
 // what it wrote to standard error.
 inline int render_ai(const fs::path& ai, const fs::path& png, std::string* errors) {
-  fs::path err = png;
-  err += ".stderr";
-  std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + png.string() +
-                    "' '" + ai.string() + "' >/dev/null 2>'" + err.string() + "'";
-  int rc = std::system(cmd.c_str());
-  if (errors) *errors = read_file(err);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  const test_common::Gs_Result r = test_common::ghostscript(ai, png, {.device = "png16m"});
+  if (errors) *errors = r.errors;
+  return r.status;
 }
 
 }  // namespace e2e

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <vector>
 
-#include "harness.h"
+#include "tests/common/files.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
@@ -17,22 +17,8 @@ const std::string to_the_eigen_analysis = "\n\n\npNZex.svi\n\n\n";
 // Log name, confirmation, the condensing note, three report pauses, the end.
 const std::string example_answers = to_the_eigen_analysis + "\n\n\n\n\n\n\n";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
-
-long find_line(const std::vector<std::string>& lines, const std::string& line, std::size_t from = 0) {
-  for (std::size_t i = from; i < lines.size(); ++i)
-    if (lines[i] == line) return static_cast<long>(i);
-  return -1;
-}
+using test_common::find_line;
+using test_common::lines_of;
 
 fs::path generator() {
   fs::path p = fs::path(VELSIFT_EXE).parent_path().parent_path() / "examples" / "make_run";

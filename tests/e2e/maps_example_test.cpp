@@ -9,8 +9,9 @@
 #include <regex>
 #include <set>
 
-#include "harness.h"
-#include "maps_ai_reader.h"
+#include "tests/common/ai_page.h"
+#include "tests/common/render.h"
+#include "tests/e2e/harness.h"
 
 namespace {
 
@@ -101,37 +102,15 @@ std::array<double, 2> window_centre(const fs::path& ai) {
 
 // Pixels of a Ghostscript render (PPM) that are clearly coloured, not black, grey or white.
 long coloured_pixels(const fs::path& ai, const fs::path& dir, std::string* errors) {
-  const fs::path ppm = dir / (ai.stem().string() + ".ppm"), err = dir / "gs.stderr";
-  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -dDEVICEWIDTHPOINTS=792 "
-                          "-dDEVICEHEIGHTPOINTS=612 -dFIXEDMEDIA -sOutputFile='" +
-                          ppm.string() + "' '" + ai.string() + "' >/dev/null 2>'" + err.string() + "'";
-  const int rc = std::system(cmd.c_str());
-  *errors = e2e::read_file(err);
-  if (rc != 0) return -1;
-  const std::string img = e2e::read_file(ppm);
-  // Header: "P6", width, height, maximum, each after blanks or "#" comment lines.
-  std::size_t pos = 2;
-  long header[3];
-  for (long& v : header) {
-    for (;;) {
-      while (pos < img.size() && std::isspace(static_cast<unsigned char>(img[pos]))) ++pos;
-      if (pos < img.size() && img[pos] == '#') {
-        pos = img.find('\n', pos);
-        if (pos == std::string::npos) return -1;
-        continue;
-      }
-      break;
-    }
-    v = std::strtol(img.c_str() + pos, nullptr, 10);
-    while (pos < img.size() && std::isdigit(static_cast<unsigned char>(img[pos]))) ++pos;
-  }
-  if (img.compare(0, 2, "P6") != 0 || header[0] * header[1] * 3 + static_cast<long>(pos) + 1 > static_cast<long>(img.size()))
-    return -1;
+  const fs::path ppm = dir / (ai.stem().string() + ".ppm");
+  const test_common::Gs_Result r = test_common::ghostscript(ai, ppm, {.width = 792, .height = 612});
+  *errors = r.errors;
+  test_common::Image img;
+  if (r.status != 0 || !test_common::read_ppm(ppm, img)) return -1;
   long n = 0;
-  for (std::size_t k = pos + 1; k + 2 < img.size(); k += 3) {
-    const int r = static_cast<unsigned char>(img[k]), g = static_cast<unsigned char>(img[k + 1]),
-              b = static_cast<unsigned char>(img[k + 2]);
-    if (std::max({r, g, b}) - std::min({r, g, b}) > 80) ++n;
+  for (std::size_t k = 0; k + 2 < img.rgb.size(); k += 3) {
+    const int red = img.rgb[k], green = img.rgb[k + 1], blue = img.rgb[k + 2];
+    if (std::max({red, green, blue}) - std::min({red, green, blue}) > 80) ++n;
   }
   return n;
 }
@@ -142,7 +121,7 @@ class MapsExample : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = e2e::fresh_dir("maps_example_" + std::to_string(getpid()));
     e2e::copy_fixture("examples/run", dir_);
-    fs::copy_file(fs::path(VELSIFT_SOURCE_DIR) / "data" / "AI7Frame.ai", dir_ / "AI7Frame.ai");
+    fs::copy_file(test_common::project_template(), dir_ / "AI7Frame.ai");
     result_ = e2e::run(dir_, analysis_answers() + map_answers());
   }
   static void TearDownTestSuite() {
@@ -356,7 +335,7 @@ TEST_F(MapsExample, EveryOverlayOnMapOne) {
 TEST(MapsStop, ABadVolcanoLineStopsTheRunAndRemovesTheUnfinishedMap) {
   const fs::path dir = e2e::fresh_dir("maps_stop");
   e2e::copy_fixture("examples/run", dir);
-  fs::copy_file(fs::path(VELSIFT_SOURCE_DIR) / "data" / "AI7Frame.ai", dir / "AI7Frame.ai");
+  fs::copy_file(test_common::project_template(), dir / "AI7Frame.ai");
   e2e::write_file(dir / "bad.dat", std::string(61, ' ') + "39.2x0 S 175.570 E\r\n");
   const e2e::Result r = e2e::run(dir, analysis_answers() + map_answers("bad.dat"));
   EXPECT_EQ(r.status, 1);

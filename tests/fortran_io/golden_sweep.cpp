@@ -8,32 +8,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fortran_io/fio.h"
+#include "tests/common/files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // Runs the reference program on a table and returns the text it wrote.
 std::string gfortran_output(const char* mode, const std::string& table) {
   std::filesystem::path dir(VELSIFT_TEST_BIN_DIR);
   std::string in = (dir / (std::string("fio_sweep_") + mode + ".txt")).string();
   std::string out = in + ".golden";
-  std::ofstream(in, std::ios::binary) << table;
+  test_common::write_file(in, table);
   std::string cmd = std::string("\"") + FIO_GOLDEN_EXE + "\" " + mode + " \"" + in + "\" \"" + out + "\"";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::string text = slurp(out);
+  std::string text = test_common::read_file(out);
   std::filesystem::remove(in);
   std::filesystem::remove(out);
   return text;

@@ -6,21 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fortran_io/fio.h"
+#include "tests/common/files.h"
 
 namespace {
-
-std::string slurp(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string trim(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -37,7 +30,7 @@ struct Row {
 // Rows "kinds | format | rest" of a case table, comments and blank lines skipped.
 std::vector<Row> table_rows(const char* path) {
   std::vector<Row> rows;
-  std::istringstream in(slurp(path));
+  std::istringstream in(test_common::read_file(path));
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
@@ -56,7 +49,7 @@ std::vector<Row> table_rows(const char* path) {
 
 // The output gfortran gave for each row: the text between the row's "#n" line and the next.
 std::vector<std::string> golden_blocks(const char* path, std::size_t rows) {
-  std::string g = slurp(path);
+  std::string g = test_common::read_file(path);
   std::vector<std::string> blocks;
   std::size_t at = 0;
   for (std::size_t k = 1; k <= rows; ++k) {

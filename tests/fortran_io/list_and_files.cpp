@@ -5,12 +5,12 @@
 #include <cfenv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 
 #include "fortran_io/fio.h"
+#include "tests/common/files.h"
 
 namespace {
 
@@ -128,13 +128,6 @@ TEST(ListRead, TypedAnswers) {
   EXPECT_EQ(s, "a b   ");
 }
 
-std::string file_bytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 std::string temp_path(const char* name) {
   return (std::filesystem::path(VELSIFT_TEST_BIN_DIR) / name).string();
 }
@@ -151,7 +144,7 @@ TEST(TextOut, RecordsEndWithCrLf) {
   out.write("(3I2)", 1, 2, 3, 4);
   EXPECT_TRUE(out.good());
   EXPECT_TRUE(out.close());
-  EXPECT_EQ(file_bytes(path),
+  EXPECT_EQ(test_common::read_file(path),
             "plain\r\n 12 items\r\nfirst\r\nsecond\r\n Press [Enter]...after\r\n 1 2 3\r\n 4\r\n");
   std::filesystem::remove(path);
 
@@ -163,10 +156,7 @@ TEST(TextOut, RecordsEndWithCrLf) {
 
 TEST(TextIn, LinesBackspaceRewind) {
   std::string path = temp_path("fio_text_in.txt");
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "a\r\nb\n\nx\ry\r\r\nlast";
-  }
+  test_common::write_file(path, "a\r\nb\n\nx\ry\r\r\nlast");
   fio::Text_In in;
   ASSERT_TRUE(in.open(path));
   std::string_view line;

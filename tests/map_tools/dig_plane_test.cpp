@@ -105,8 +105,8 @@ TEST_F(Dig_Plane, TitlesUprightAtTheCentre) {
   ASSERT_EQ(b.texts.size(), 7u);
   std::array<double, 2> c1 = page(200.0 / 3, 50.0 / 3);
   EXPECT_EQ(b.texts[0].text, "Coast of Somewhere");
-  EXPECT_EQ(b.texts[0].align, 1);
-  EXPECT_EQ(b.texts[0].size, 10);
+  EXPECT_EQ(b.texts[0].justify, 1);
+  EXPECT_EQ(b.texts[0].font, 10);
   EXPECT_NEAR(b.texts[0].x, c1[0], 0.051);
   EXPECT_NEAR(b.texts[0].y, c1[1] - 4.0, 0.051);
   const char* names[] = {"120.5 35.2", "River 12", "3 T 4", "first", "second", "third"};
@@ -163,7 +163,7 @@ TEST_F(Dig_Plane, TitlesAlongTheFirstSegment) {
   const double s = std::sqrt(0.5);
   for (int i = 0; i < 2; ++i) {
     const Text& t = b.texts[i];
-    EXPECT_EQ(t.align, 0);
+    EXPECT_EQ(t.justify, 0);
     EXPECT_NEAR(t.a, s, 1e-3);
     EXPECT_NEAR(t.b, s, 1e-3);
     const double shift = i + 1 - 2 - 0.2;

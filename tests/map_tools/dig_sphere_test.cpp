@@ -4,19 +4,10 @@
 namespace mt_test {
 namespace {
 
-constexpr double R = 6371000.0;
-constexpr double d2r = 0.0174532925199433;
-
-class Dig_Sphere : public Overlay_Test {
+class Dig_Sphere : public Mercator_Map {
  protected:
-  double cx = 0, cy = 0, k = 2834.645688 / 2.5e7;
   void SetUp() override {
-    Overlay_Test::SetUp();
-    open_page();
-    mp::DSet_Zoom(2.5e7, 0, 0, 0);
-    mp::DSet_Mercator(R, {1, 0, 0}, 1.5707963267949);
-    cx = ai::state().ai_window_center_x;
-    cy = ai::state().ai_window_center_y;
+    Mercator_Map::SetUp();
     std::ofstream out(path("coast.dig"), std::ios::binary);
     out << "Isle of Test\r\n"
            " -10 0\r\n"
@@ -85,7 +76,7 @@ TEST_F(Dig_Sphere, TitlesAtTheCentreAndAlongTheFirstSegment) {
   EXPECT_NEAR(b.texts[1].x, page(20, 0)[0], 0.06);
   // Method 2: at the first point; the first segment heads east (angle 0), then north
   // (a quarter turn), shifted -0.2 font sizes.
-  EXPECT_EQ(b.texts[2].align, 0);
+  EXPECT_EQ(b.texts[2].justify, 0);
   EXPECT_NEAR(b.texts[2].a, 1.0, 1e-3);
   EXPECT_NEAR(b.texts[2].x, page(-10, 0)[0], 0.06);
   EXPECT_NEAR(b.texts[2].y, page(-10, 0)[1] + 2.0, 0.06);

@@ -48,14 +48,14 @@ TEST_F(Frame_km, TicksAndLabelsOnAllFourSides) {
     EXPECT_LT(dist(t.points[0], want[i].bx, want[i].by), 0.06) << i;
     EXPECT_LT(dist(t.points[1], want[i].ex, want[i].ey), 0.06) << i;
     EXPECT_EQ(b.texts[i].text, want[i].label) << i;
-    EXPECT_EQ(b.texts[i].size, 10);
+    EXPECT_EQ(b.texts[i].font, 10);
   }
   // The first label centres its number, not the unit, on the tick: 6 characters right-
   // aligned 0.75 x 0.6 x 6 x 10 = 27 points right of it; one font size below the side.
-  EXPECT_EQ(b.texts[0].align, 2);
+  EXPECT_EQ(b.texts[0].justify, 2);
   EXPECT_NEAR(b.texts[0].x, x400 + 27.0, 0.06);
   EXPECT_NEAR(b.texts[0].y, 69.5, 0.06);
-  EXPECT_EQ(b.texts[1].align, 1);
+  EXPECT_EQ(b.texts[1].justify, 1);
   // The right side's label reads downward (matrix of -90 degrees), 3 points outside.
   EXPECT_NEAR(b.texts[2].b, -1.0, 1e-3);
   EXPECT_NEAR(b.texts[2].x, 765.5, 0.06);

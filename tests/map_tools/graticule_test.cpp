@@ -4,27 +4,6 @@
 namespace mt_test {
 namespace {
 
-constexpr double R = 6371000.0;
-constexpr double d2r = 0.0174532925199433;
-
-// Mercator about (0, 0) at 1:2.5e7: x = R lon, y = R ln tan(45 + lat/2) metres.
-class Mercator_Map : public Overlay_Test {
- protected:
-  double cx = 0, cy = 0, k = 2834.645688 / 2.5e7;  // points per metre
-  void SetUp() override {
-    Overlay_Test::SetUp();
-    open_page();
-    mp::DSet_Zoom(2.5e7, 0, 0, 0);
-    mp::DSet_Mercator(R, {1, 0, 0}, 1.5707963267949);
-    cx = ai::state().ai_window_center_x;
-    cy = ai::state().ai_window_center_y;
-  }
-  double page_x(double lon) const { return cx + R * lon * d2r * k; }
-  double page_y(double lat) const {
-    return cy + R * std::log(std::tan(0.25 * 3.14159265358979 + 0.5 * lat * d2r)) * k;
-  }
-};
-
 TEST_F(Mercator_Map, GraticuleLinesWhereTheFormulaPutsThem) {
   // The window spans 736 x 403.5 points = 6.49e6 x 3.56e6 m: longitudes -29.2 .. 29.2,
   // latitudes -15.6 .. 15.6. Every 10 degrees: meridians -20 .. 20, parallels -10 .. 10.
@@ -76,7 +55,7 @@ TEST_F(Mercator_Map, FrameTicksLabelledInDegrees) {
     EXPECT_EQ(b.texts[i].text, fio::format("(I0)", static_cast<int>(std::fabs(bottom[i]))) + "\\260");
     EXPECT_NEAR(b.texts[i].x, page_x(bottom[i]), 0.11);
     EXPECT_NEAR(b.texts[i].y, a.ai_window_bottom - 10, 0.06);
-    EXPECT_EQ(b.texts[i].align, 1);
+    EXPECT_EQ(b.texts[i].justify, 1);
   }
   for (int i = 0; i < 3; ++i) {
     const Path& t = b.paths[6 + i];

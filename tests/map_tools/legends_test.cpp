@@ -42,8 +42,8 @@ TEST_F(Legends, TopTitlesCentredInTheBand) {
   EXPECT_EQ(b.texts[0].text, "Upper title");
   EXPECT_NEAR(b.texts[0].x, 394.5, 0.05);
   EXPECT_NEAR(b.texts[0].y, 510.0 + 5.6, 0.05);
-  EXPECT_EQ(b.texts[0].size, 14);
-  EXPECT_EQ(b.texts[0].align, 1);
+  EXPECT_EQ(b.texts[0].font, 14);
+  EXPECT_EQ(b.texts[0].justify, 1);
   EXPECT_EQ(b.texts[1].text, "Lower title");
   EXPECT_NEAR(b.texts[1].y, 494.0 + 5.6, 0.05);
   expect_renders();

@@ -3,11 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,22 +12,16 @@
 #include "console/con.h"
 #include "map_tools/mt.h"
 #include "projection/mp.h"
+#include "tests/common/ai_page.h"
+#include "tests/common/files.h"
+#include "tests/common/temp_dir.h"
 
 namespace mt_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using test_common::read_file;
+using test_common::write_file;
 
 // Just what the page writer needs of a template: a first line and a page trailer.
 constexpr std::string_view model_template =
@@ -79,11 +70,9 @@ struct Outcome {
 class Prompter_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string name = (fs::temp_directory_path() / "mt_prompter_XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir_ = name;
-    fs::current_path(dir_);
+    dir_ = test_common::unique_temp_dir("mt_prompter_");
+    ASSERT_FALSE(dir_.empty());
+    cwd_.emplace(dir_);
     ai::reset();
     mp::reset();
     mt::reset();
@@ -93,8 +82,8 @@ class Prompter_Test : public ::testing::Test {
   void TearDown() override {
     con::restore();
     ai::reset();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    cwd_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   // The dialogue on these answers (one per line); a stop is caught and reported.
@@ -112,12 +101,7 @@ class Prompter_Test : public ::testing::Test {
   }
 
   // Closes the page the dialogue opened, so that another map can be set up.
-  void end_page() {
-    std::string screen;
-    con::redirect("", &screen);
-    ai::DEnd_Page();
-    con::restore();
-  }
+  void end_page() { test_common::end_page_quietly(); }
 
   // The .ai file is complete only once its page is closed.
   bool page_written(const fs::path& p) {
@@ -131,7 +115,8 @@ class Prompter_Test : public ::testing::Test {
     return s;
   }
 
-  fs::path old_dir_, dir_;
+  fs::path dir_;
+  std::optional<test_common::Current_Dir> cwd_;
 };
 
 }  // namespace mt_test

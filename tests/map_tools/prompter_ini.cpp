@@ -88,6 +88,10 @@ TEST_F(Ini, BadFilesAreRefused) {
       {"projection code 11", 21, "11 = projection_choice"},
       {"radius 0", 22, "0.0 = radius_meters"},
       {"scale below 1", 15, "0.5 = scale_denominator"},
+      // beyond these the projections' map-plane arithmetic overflows
+      {"scale above 1e12", 15, "1.0E13 = scale_denominator"},
+      {"radius below 1 m", 22, "1.0E-300 = radius_meters"},
+      {"radius above 1e12 m", 22, "2.0E12 = radius_meters"},
   };
   for (const Case& c : cases) {
     auto lines = good;
@@ -142,7 +146,7 @@ TEST_F(Ini, ValuesBeyondTheirFieldStillReadBack) {
   s.paper_width_points = 2.0e6;
   s.x_center_meters = 1.0e200;                 // E12.5 loses its E for three-digit exponents
   s.y_center_meters = -3.5e-150;
-  s.scale_denominator = 4.0e120;
+  s.scale_denominator = 4.0e11;                // the largest the dialogue takes is 1e12
   mt::write_settings("Map_Tools.ini", s);
   const std::string text = read_file("Map_Tools.ini");
   EXPECT_EQ(text.find('*'), std::string::npos) << text;

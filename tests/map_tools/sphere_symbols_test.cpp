@@ -6,7 +6,6 @@
 namespace mt_test {
 namespace {
 
-constexpr double R = 6371000.0;
 constexpr double pi = 3.14159265358979;
 
 class Sphere_Symbols : public Overlay_Test {

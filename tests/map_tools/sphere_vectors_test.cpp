@@ -4,9 +4,6 @@
 namespace mt_test {
 namespace {
 
-constexpr double R = 6371000.0;
-constexpr double d2r = 0.0174532925199433;
-
 class Sphere_Map : public Overlay_Test {
  protected:
   double cx = 0, cy = 0, k = 0;  // window centre, points per metre

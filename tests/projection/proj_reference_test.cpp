@@ -50,11 +50,7 @@ std::vector<LonLat> run_proj(const std::string& args, const std::vector<LonLat>&
   return out;
 }
 
-uvec at(double lon, double lat) {
-  uvec p;
-  mp::DL7_To_L45(lon, lat, p);
-  return p;
-}
+using mp_test::at;
 
 struct Case {
   std::string name;

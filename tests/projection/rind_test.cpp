@@ -13,11 +13,7 @@ using mp::uvec;
 constexpr double d2r = 0.0174532925199433;
 const uvec zero{0, 0, 0};
 
-uvec at(double lon, double lat) {
-  uvec p;
-  mp::DL7_To_L45(lon, lat, p);
-  return p;
-}
+using mp_test::at;
 
 uvec unit(uvec v) {
   mp::DMake_Uvec(v, v);

@@ -14,11 +14,7 @@ constexpr double d2r = 0.0174532925199433;
 constexpr double R = 6371000.0;
 const uvec north_pole{0, 0, 1};
 
-uvec at(double lon, double lat) {
-  uvec p;
-  mp::DL7_To_L45(lon, lat, p);
-  return p;
-}
+using mp_test::at;
 
 void expect_vec(const uvec& a, const uvec& b, double tol = 1e-14) {
   EXPECT_NEAR(a[0], b[0], tol);

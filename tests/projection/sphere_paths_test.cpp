@@ -16,11 +16,7 @@ constexpr double R = 6371000.0;
 constexpr double d2r = 0.0174532925199433;
 constexpr double pts_per_m = 2834.645688;
 
-uvec at(double lon, double lat) {
-  uvec p;
-  mp::DL7_To_L45(lon, lat, p);
-  return p;
-}
+using mp_test::at;
 
 // Page point of a place, through the projection and the zoom in force.
 std::array<double, 2> page_of(double lon, double lat) {
@@ -629,30 +625,8 @@ TEST_F(Page, SmallThrough) {
 
 namespace {
 
-// The text records of a page: (cos, sin) of each text object's angle and its string.
-struct Text_Seen {
-  double c, s;
-  std::string text;
-};
-std::vector<Text_Seen> texts_of(const std::vector<std::string>& records) {
-  std::vector<Text_Seen> out;
-  for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-    const std::string& r = records[i];
-    if (r.size() > 5 && r.compare(r.size() - 5, 5, " 0 Tp") == 0) {
-      Text_Seen t{};
-      std::sscanf(r.c_str(), "%lf %lf", &t.c, &t.s);
-      for (std::size_t j = i + 1; j < records.size() && j < i + 8; ++j) {
-        const std::string& q = records[j];
-        if (q.size() > 4 && q.compare(q.size() - 3, 3, " Tx") == 0) {
-          t.text = q.substr(1, q.rfind(')') - 1);
-          break;
-        }
-      }
-      out.push_back(t);
-    }
-  }
-  return out;
-}
+// The texts of a page; a text object's angle has its cosine in the matrix's a, its sine in b.
+std::vector<ai_read::Text> texts_of(const std::vector<std::string>& records) { return ai_read::page_of(records).texts; }
 
 TEST_F(Page, TextOnTheSphere) {
   mp::DSet_Zoom(100e6, 0, 0, 0.3);
@@ -680,9 +654,9 @@ TEST_F(Page, TextOnTheSphere) {
   ASSERT_EQ(texts.size(), 5u);
   // Parallels of a normal Mercator are straight: a relative angle is the map's rotation
   // plus the angle given.
-  EXPECT_NEAR(std::atan2(texts[0].s, texts[0].c), 0.5, 2e-3);
-  EXPECT_NEAR(std::atan2(texts[1].s, texts[1].c), 0.5, 2e-3);
-  EXPECT_NEAR(std::atan2(texts[2].s, texts[2].c), 0.3, 2e-3);
+  EXPECT_NEAR(std::atan2(texts[0].b, texts[0].a), 0.5, 2e-3);
+  EXPECT_NEAR(std::atan2(texts[1].b, texts[1].a), 0.5, 2e-3);
+  EXPECT_NEAR(std::atan2(texts[2].b, texts[2].a), 0.3, 2e-3);
 }
 
 TEST_F(Page, RelativeTextFollowsTheParallel) {
@@ -694,8 +668,8 @@ TEST_F(Page, RelativeTextFollowsTheParallel) {
   ASSERT_EQ(texts.size(), 2u);
   // The parallel through (20 E, 50 N), an arc about the apex, rises by n * 20 degrees.
   double n = mp::state().mp_projection_constants[0];
-  EXPECT_NEAR(std::atan2(texts[0].s, texts[0].c), n * 20.5 * d2r, 2e-3);  // chord to 21 E
-  EXPECT_NEAR(std::atan2(texts[1].s, texts[1].c), 0.25, 2e-3);
+  EXPECT_NEAR(std::atan2(texts[0].b, texts[0].a), n * 20.5 * d2r, 2e-3);  // chord to 21 E
+  EXPECT_NEAR(std::atan2(texts[1].b, texts[1].a), 0.25, 2e-3);
 }
 
 TEST_F(Page, Visible) {

@@ -1,0 +1,367 @@
+// The mosaic method question and the shaded-relief bitmap maker: a grid of values coloured
+// by one of the scales, optionally lit by a topography grid read from a file (or striped
+// by "shingled" brightness), laid over the map window as an RGB raster.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "ai_writer/ai.h"
+#include "console/con.h"
+#include "field_plots/fp.h"
+#include "field_plots/keys.h"
+#include "map_tools/mt.h"
+#include "projection/mp.h"
+
+namespace fp {
+
+namespace {
+
+void rule(int dashes) { con::write("(' ',A)", std::string(static_cast<std::size_t>(dashes), '-')); }
+
+// Number of grid lines from `first` to `last` by `step`: false when the step is not positive,
+// a number is not finite, or there would be more lines than `most`.
+bool line_count(double first, double step, double last, double most, int& n) {
+  if (!(std::isfinite(first) && std::isfinite(step) && std::isfinite(last) && step > 0))
+    return false;
+  // Halved first, so that no difference of two finite values can overflow.
+  const double ratio_half = (last / 2 - first / 2) / most;
+  if (std::fabs(ratio_half) > step / 2) return false;
+  const double lines = std::round((last / 2 - first / 2) / (step / 2)) + 1;
+  if (!(lines >= 2)) return false;
+  n = static_cast<int>(lines);
+  return true;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The heights as plain numbers separated by blanks, single commas and line ends, the usual
+// form of such files. False (nothing decided) at anything else list-directed input allows,
+// such as repeat counts, null values, a slash or D exponents; the general reader takes over.
+enum class Quick { done, short_file, general };
+Quick read_plain_numbers(std::string_view text, std::vector<double>& t) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    bool comma = false;
+    while (p < end && (is_blank(*p) || *p == ',')) {
+      if (*p == ',') {
+        if (comma || i == 0) return Quick::general;  // a null value
+        comma = true;
+      }
+      ++p;
+    }
+    if (p == end) return Quick::short_file;
+    const char* q = p;
+    while (q < end && !is_blank(*q) && *q != ',' && *q != '/') {
+      const char c = *q;
+      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+        return Quick::general;
+      ++q;
+    }
+    const char* s = p;
+    if (*s == '+') ++s;
+    if (s == q || (s != p && (*s == '+' || *s == '-'))) return Quick::general;
+    double v = 0;
+    const auto r = std::from_chars(s, q, v);
+    if (r.ec != std::errc() || r.ptr != q) return Quick::general;
+    t[i] = v;
+    p = q;
+  }
+  return Quick::done;
+}
+
+// Brightness of the lit surface at grid row coordinate p, column coordinate q (1-based,
+// inside the grid): the slope along the rows, blended toward the neighbouring cell on the
+// pixel's side and between the two grid rows, scaled by the roughness u.
+double relief_brightness(const Topography_Grid& g, double p, double q, double intensity,
+                         double u) {
+  const double E = g.x_step;
+  const int r = std::clamp(static_cast<int>(p), 1, g.ny - 1);
+  const int c = std::clamp(static_cast<int>(q), 1, g.nx - 1);
+  const double fr = p - r, fc = q - c;
+  const double w = std::fabs(fc - 0.5);
+  auto slope = [&](int row) {
+    const double S = (g.at(row, c + 1) - g.at(row, c)) / E;
+    double D = S;
+    if (fc > 0.5) {
+      if (c + 1 < g.nx) D = (g.at(row, c + 2) - g.at(row, c + 1)) / E;
+    } else if (c > 1) {
+      D = (g.at(row, c) - g.at(row, c - 1)) / E;
+    }
+    return S * (1 - w) + D * w;
+  };
+  const double b = 1 + 0.5 * intensity * ((1 - fr) * slope(r) + fr * slope(r + 1)) / u;
+  return std::max(std::min(b, 2.0), 0.0);
+}
+
+// Root mean square of the slopes along the rows, over the full count of heights; 1 for a
+// flat grid.
+double roughness(const Topography_Grid& g) {
+  double sum = 0;
+  for (int i = 1; i <= g.ny; ++i)
+    for (int j = 1; j < g.nx; ++j) {
+      const double d = (g.at(i, j + 1) - g.at(i, j)) / g.x_step;
+      sum += d * d;
+    }
+  const double u = std::sqrt(sum / (static_cast<double>(g.ny) * g.nx));
+  return u == 0 ? 1.0 : u;
+}
+
+// The first five lines of the file between two rules; lines that are not there show nothing.
+void preview(const std::string& file) {
+  con::write("(' ',/,' Here are the first 5 lines of the file with the topography:')");
+  rule(62);
+  fio::Text_In in;
+  if (in.open(file)) {
+    std::string_view line;
+    for (int i = 0; i < 5 && in.next(line); ++i)
+      con::write("(' ',A)", keys::trim_right(line.substr(0, 79)));
+    in.close();
+  }
+  rule(62);
+}
+
+}  // namespace
+
+bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid& grid) {
+  grid = Topography_Grid{};
+  grid.lonlat = lonlat;
+  fio::Text_In in;
+  if (!in.open(file)) return false;
+  const std::string_view text = in.text();
+  fio::List_Reader reader(text);
+  double h[6];
+  const fio::In_Item x_items[3] = {h[0], h[1], h[2]};
+  const fio::In_Item y_items[3] = {h[3], h[4], h[5]};
+  if (reader.read(x_items) != fio::List_Reader::Status::ok) return false;
+  if (reader.read(y_items) != fio::List_Reader::Status::ok) return false;
+  // The heights start on the record after the second header line.
+  std::size_t start = 0;
+  for (long r = 0; r < reader.record_number() && start <= text.size(); ++r) {
+    const std::size_t nl = text.find('\n', start);
+    start = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+  }
+  const std::string_view heights = start <= text.size() ? text.substr(start) : std::string_view();
+
+  for (double v : h)
+    if (!(std::fabs(v) < 1e300)) return false;
+  const double scale = lonlat ? 1.0 : mt::state().mt_meters_per_xy_unit;
+  for (double& v : h) v *= scale;
+  grid.west = h[0], grid.x_step = h[1], grid.east = h[2];
+  grid.south = h[3], grid.y_step = h[4], grid.north = h[5];
+  // A file cannot hold more numbers than one per two characters; a header that declares
+  // more is truncated, and is refused before anything is allocated for it.
+  const double most = static_cast<double>(heights.size()) / 2 + 1;
+  if (!line_count(grid.west, grid.x_step, grid.east, most, grid.nx) ||
+      !line_count(grid.south, grid.y_step, grid.north, most, grid.ny) ||
+      static_cast<double>(grid.nx) * grid.ny > most)
+    return false;
+  if (lonlat)
+    grid.lon_span = std::fabs(grid.east - 360 - grid.west) < 0.01
+                        ? 360.0
+                        : mp::DEast_Longitude(grid.east - grid.west);
+
+  grid.t.assign(static_cast<std::size_t>(grid.nx) * grid.ny, 0.0);
+  const Quick quick = read_plain_numbers(heights, grid.t);
+  if (quick == Quick::short_file) return false;
+  if (quick == Quick::general) {
+    std::vector<fio::In_Item> items;
+    items.reserve(grid.t.size());
+    for (double& v : grid.t) items.emplace_back(v);
+    fio::List_Reader values(heights);
+    if (values.read(items) != fio::List_Reader::Status::ok) return false;
+  }
+  return true;
+}
+
+void DAsk_Mosaic_Method(bool layered, int& method, int& rows, int& columns) {
+  if (layered) {
+    method = 1;
+    con::write(
+        "(' ',/,' NOTE: When additional mosaics are layered,',/,"
+        "'       you are not allowed to choose the bitmap format,',/,"
+        "'       because this would completely hide the first mosaic.',/,' ')");
+    return;
+  }
+  const ai::State& a = ai::state();
+  if (!a.ai_using_color) {
+    method = 1;
+    return;
+  }
+  con::write("(' ')");
+  rule(59);
+  con::write("(' Which method should be used to create this mosaic?')");
+  con::write("('    1 = group of opaque colored polygons using ',I2,' AI colors')", 12);
+  con::write("('    2 = bitmap (choice of 4 spectra, optional shaded relief)')");
+  rule(59);
+  for (;;) {
+    method = con::DPrompt_Integer("Which method should be used", method);
+    if (method == 1 || method == 2) break;
+    con::write("(' ERROR: Please enter 1 or 2.')");
+  }
+  if (method != 2) return;
+  columns = static_cast<int>(a.ai_window_right - a.ai_window_left);
+  rows = static_cast<int>(a.ai_window_top - a.ai_window_bottom);
+  for (;;) {
+    columns = con::DPrompt_Integer("How many columns of pixels in bitmap?", columns);
+    if (columns >= 2) break;
+    con::write("(' ERROR: Bitmap_width must be >= 2')");
+  }
+  for (;;) {
+    rows = con::DPrompt_Integer("How many rows    of pixels in bitmap?", rows);
+    if (rows >= 2) break;
+    con::write("(' ERROR: Bitmap_height must be >= 2')");
+  }
+}
+
+void DBumpy_Bitmap(int rows, int columns, std::span<const unsigned char> defined,
+                   std::span<const double> values, double value_min, double value_max,
+                   int& mode, double& contour_interval, double& midspectrum_value,
+                   bool& low_is_blue, double& blue_value, double& red_value,
+                   bool& shaded_relief, std::string_view grd_folder, std::string& grd_file,
+                   double& intensity) {
+  const ai::State& a = ai::state();
+  if (!a.ai_using_color) ai::fatal(" ERROR: Called DBumpy_Bitmap for a black/white graphic.");
+  const std::size_t pixels =
+      static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0));
+  if (values.size() < pixels || defined.size() < pixels)
+    ai::fatal(" ERROR: The value grid is smaller than rows x columns in DBumpy_Bitmap.");
+
+  // ---- dialogue ----
+  for (;;) {
+    con::write("(' How shall the bitmap be colored?')");
+    con::write("('     mode 0: Munsell: smooth spectrum (but values of 0 not colored)')");
+    con::write("('     mode 1: Munsell: smooth spectrum (with values of 0 colored normally)')");
+    con::write("('     mode 2: Kansas: 44-color scale of atlas-type colors')");
+    con::write("('     mode 3: UNAVCO: 20-color absolute scale (only for topography in m)')");
+    con::write("('     mode 4: AI: ',I2,'-color discrete scale, based on contour interval')", 12);
+    rule(72);
+    mode = con::DPrompt_Integer("Which coloring mode?", mode);
+    if (mode >= 0 && mode <= 4) break;
+    con::write("(' ',/,' ERROR: Select mode index from list!')");
+  }
+  blue_value = value_min;
+  red_value = value_max;
+  if (mode <= 2) {
+    for (;;) {
+      blue_value =
+          con::DPrompt_Real("What (low?) value anchors the blue end of the spectrum?", blue_value);
+      red_value =
+          con::DPrompt_Real("What (high?) value anchors the red end of the spectrum?", red_value);
+      if (blue_value != red_value) break;
+      con::write("(' ',/,' ERROR: Red value must differ from blue value!')");
+    }
+  } else if (mode == 4) {
+    if (contour_interval == 0) {
+      contour_interval = (value_max - value_min) / 12;
+      midspectrum_value = (value_min + value_max) / 2;
+    }
+    for (;;) {
+      contour_interval = con::DPrompt_Real("What contour interval do you wish?", contour_interval);
+      if (contour_interval > 0) break;
+      con::write("(' ',/,' ERROR: Contour interval must be positive!')");
+      contour_interval = (value_max - value_min) / 12;
+    }
+    midspectrum_value = con::DPrompt_Real("What value should fall at mid-spectrum?", midspectrum_value);
+    low_is_blue = con::DPrompt_Logical("Should low values be colored blue (versus red)?", low_is_blue);
+  }
+  shaded_relief = con::DPrompt_Logical("Do you want shaded relief?", shaded_relief);
+
+  Topography_Grid grid;
+  double u = 1;
+  State& s = state();
+  if (shaded_relief) {
+    for (;;) {
+      grd_file = con::DPrompt_String("Which .grd file has the topography (DEM)?", grd_file);
+      std::string full = std::string(keys::trim_right(grd_folder)) +
+                         std::string(keys::trim_right(grd_file));
+      if (full.size() > 132) full.resize(132);
+      preview(full);
+      const bool lonlat = con::DPrompt_Logical("Is this grid defined in (lon,lat) coordinates?", true);
+      if (read_topography_grid(full, lonlat, grid)) break;
+      con::write("(' ERROR: ',A,' defective in structure or truncated.')",
+                 keys::trim_right(grd_file));
+      con::DPause_for_Enter();
+      grid = Topography_Grid{};
+      con::prompt_state().mt_flashby = false;
+    }
+    intensity = con::DPrompt_Real("Relative intensity of oblique lighting?", intensity);
+    u = roughness(grid);
+  } else {
+    s.mt_shingled_brightness =
+        con::DPrompt_Logical("Do you want shingled brightness?", s.mt_shingled_brightness);
+  }
+
+  // ---- raster ----
+  con::write("(' Working on bitmap....')");
+  const double left = a.ai_window_left, right = a.ai_window_right;
+  const double bottom = a.ai_window_bottom, top = a.ai_window_top;
+  ai::Bitmap bitmap(rows, columns);
+  const ai::color_record& bg = a.ai_background;
+  const unsigned char empty = a.ai_black_background ? 0 : 255;
+  for (int j = 1; j <= rows; ++j) {
+    for (int k = 1; k <= columns; ++k) {
+      const std::size_t at = static_cast<std::size_t>(j - 1) * columns + (k - 1);
+      const bool has_value = defined[at] != 0;
+      const double v = has_value ? values[at] : 0.0;
+      double b = 1;
+      bool in_grid = false;
+      if (shaded_relief) {
+        const double x = left + (right - left) * (k - 0.5) / columns;
+        const double y = top + (bottom - top) * (j - 0.5) / rows;
+        double X, Y, p = 0, q = 0;
+        mp::DL2_To_L3(x, y, X, Y);
+        if (grid.lonlat) {
+          bool ok = false;
+          mp::uvec point;
+          mp::DL3_To_L45(X, Y, ok, point);
+          if (ok) {
+            double lon, lat;
+            mp::DL45_To_L7(point, lon, lat);
+            const double east_of_west = mp::DEast_Longitude(lon - grid.west);
+            if (grid.south <= lat && lat <= grid.north && east_of_west <= grid.lon_span) {
+              in_grid = true;
+              p = (grid.north - lat) / grid.y_step + 1;
+              q = east_of_west / grid.x_step + 1;
+            }
+          }
+        } else if (grid.west <= X && X <= grid.east && grid.south <= Y && Y <= grid.north) {
+          in_grid = true;
+          p = (grid.north - Y) / grid.y_step + 1;
+          q = (X - grid.west) / grid.x_step + 1;
+        }
+        if (in_grid) b = relief_brightness(grid, p, q, intensity, u);
+      } else if (s.mt_shingled_brightness) {
+        b = 0.8 + 0.8 * (v - std::trunc(v));
+      }
+
+      rgb_bytes c;
+      if (has_value) {
+        if (mode == 0 && v == 0) {
+          c = {static_cast<unsigned char>(bg.r), static_cast<unsigned char>(bg.g),
+               static_cast<unsigned char>(bg.b)};
+        } else if (mode <= 1) {
+          c = DRGB_Munsell(keys::color_fraction(v, blue_value, red_value), b);
+        } else if (mode == 2) {
+          c = DRGB_Kansas(keys::color_fraction(v, blue_value, red_value), b);
+        } else if (mode == 3) {
+          c = DRGB_UNAVCO(v, b);
+        } else {
+          c = DRGB_AI(v, contour_interval, midspectrum_value, low_is_blue, b);
+        }
+      } else if (in_grid) {
+        const auto g = static_cast<unsigned char>(std::clamp(std::trunc(127.5 * b), 0.0, 255.0));
+        c = {g, g, g};
+      } else {
+        c = {empty, empty, empty};
+      }
+      bitmap.set(j, k, c[0], c[1], c[2]);
+    }
+    con::write("('+Working on bitmap....',I6,' rows done')", j);
+  }
+  con::write("('+Working on bitmap....Writing to .ai  ')");
+  ai::DBitmap_on_L1(bitmap, left, right, bottom, top);
+}
+
+}  // namespace fp

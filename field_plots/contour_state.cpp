@@ -1,0 +1,13 @@
+// The state kept between calls by the contouring routines and their element helpers.
+#include "field_plots/fp_contour.h"
+
+namespace fp {
+
+Contour_State& contour_state() {
+  static Contour_State s;
+  return s;
+}
+
+void reset_contour_state() { contour_state() = Contour_State{}; }
+
+}  // namespace fp

@@ -1,0 +1,477 @@
+// The mosaic question and the shaded-relief bitmap maker: scripted dialogues, pixel colours
+// of every mode, shingles, relief worked out by hand on small synthetic topography grids,
+// defective grids, and the grid reader itself.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "legends_page.h"
+
+namespace {
+
+using namespace fp_test;
+using rgb = std::array<int, 3>;
+
+// The arguments of one DBumpy_Bitmap call, defaults as a first call would pass them.
+struct Bumpy {
+  int rows = 1, columns = 1;
+  std::vector<unsigned char> defined;
+  std::vector<double> values;
+  double value_min = 0, value_max = 10;
+  int mode = 1;
+  double contour_interval = 0, midspectrum_value = 0;
+  bool low_is_blue = true;
+  double blue_value = -1, red_value = -1;
+  bool shaded_relief = false;
+  std::string grd_folder, grd_file = "topo.grd";
+  double intensity = 1;
+};
+
+class Bitmap : public Page_Test {
+ protected:
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+
+  // A plain (x,y) map whose window is `width` x `height` points centred at (400, 310), one
+  // point being one metre of the map plane, with (0, 0) at the window centre.
+  void open_plane_page(double width, double height, Layout l = {}) {
+    l.titles = l.right = l.bottom = false;
+    open_page(l);
+    ai::DSet_L1_Window(400 - width / 2, 400 + width / 2, 310 - height / 2, 310 + height / 2);
+    mp::DSet_Zoom(2834.645688);
+  }
+
+  void run(Bumpy& b) {
+    const std::size_t n = static_cast<std::size_t>(b.rows) * b.columns;
+    if (b.defined.empty()) b.defined.assign(n, 1);
+    if (b.values.empty()) b.values.assign(n, 0.0);
+    fp::DBumpy_Bitmap(b.rows, b.columns, b.defined, b.values, b.value_min, b.value_max, b.mode,
+                      b.contour_interval, b.midspectrum_value, b.low_is_blue, b.blue_value,
+                      b.red_value, b.shaded_relief, b.grd_folder, b.grd_file, b.intensity);
+  }
+
+  // The single raster of the finished page.
+  Raster raster() {
+    Page_Body body = finish();
+    EXPECT_EQ(body.rasters.size(), 1u);
+    return body.rasters.empty() ? Raster{} : body.rasters[0];
+  }
+
+  std::size_t count(const std::string& s) const {
+    std::size_t n = 0;
+    for (std::size_t p = screen.find(s); p != std::string::npos; p = screen.find(s, p + 1)) ++n;
+    return n;
+  }
+};
+
+// ---- the mosaic question --------------------------------------------------------------
+
+TEST_F(Bitmap, LayeredMosaicsAndBlackAndWhiteArePolygons) {
+  open_page();
+  answers("9");
+  int method = 2, rows = 0, columns = 0;
+  fp::DAsk_Mosaic_Method(true, method, rows, columns);
+  EXPECT_EQ(method, 1);
+  // Each record's first character is its carriage control.
+  EXPECT_NE(screen.find("\n\nNOTE: When additional mosaics are layered,\n"
+                        "      you are not allowed to choose the bitmap format,\n"
+                        "      because this would completely hide the first mosaic.\n"),
+            std::string::npos)
+      << screen;
+  ai::state().ai_using_color = false;
+  method = 2;
+  fp::DAsk_Mosaic_Method(false, method, rows, columns);
+  EXPECT_EQ(method, 1);
+  EXPECT_EQ(con::read_line(), "9");  // nothing was asked
+  EXPECT_EQ(rows, 0);
+}
+
+TEST_F(Bitmap, MosaicMethodAndBitmapSize) {
+  open_page();
+  ai::DSet_L1_Window(14, 781, 14, 596);
+  answers("3\n2\n1\n700\n\n");
+  int method = 1, rows = 0, columns = 0;
+  fp::DAsk_Mosaic_Method(false, method, rows, columns);
+  EXPECT_EQ(method, 2);
+  EXPECT_EQ(columns, 700);
+  EXPECT_EQ(rows, 582);
+  const std::string rule(59, '-');
+  EXPECT_NE(screen.find("\n\n" + rule + "\nWhich method should be used to create this mosaic?\n"
+                        "   1 = group of opaque colored polygons using 12 AI colors\n"
+                        "   2 = bitmap (choice of 4 spectra, optional shaded relief)\n" + rule),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(count("ERROR: Please enter 1 or 2."), 1u);
+  EXPECT_NE(screen.find("How many columns of pixels in bitmap? [767]"), std::string::npos);
+  EXPECT_EQ(count("ERROR: Bitmap_width must be >= 2"), 1u);
+  EXPECT_NE(screen.find("How many rows    of pixels in bitmap? [582]"), std::string::npos);
+}
+
+// ---- colour modes ------------------------------------------------------------------------
+
+TEST_F(Bitmap, MunsellModesAndUndefinedPixels) {
+  for (bool black : {false, true}) {
+    for (int mode : {1, 0}) {
+      SCOPED_TRACE(std::to_string(mode) + (black ? " on black" : " on white"));
+      ai::reset();
+      page_name = "m" + std::to_string(mode) + (black ? "b" : "w") + ".ai";
+      Layout l;
+      l.black = black;
+      open_plane_page(300, 200, l);
+      answers(std::to_string(mode) + "\n\n\nn\nn\n");
+      Bumpy b;
+      b.rows = 2, b.columns = 3;
+      b.values = {0, 5, 10, 3, 10, 0};
+      b.defined = {1, 1, 1, 0, 1, 1};
+      run(b);
+      EXPECT_EQ(b.blue_value, 0);
+      EXPECT_EQ(b.red_value, 10);
+      const Raster r = raster();
+      ASSERT_EQ(r.rows, 2);
+      ASSERT_EQ(r.columns, 3);
+      EXPECT_NEAR(r.x_left, 250, 0.051);
+      EXPECT_NEAR(r.y_top, 410, 0.051);
+      const int bg = black ? 0 : 255;
+      const rgb zero = mode == 0 ? rgb{bg, bg, bg} : rgb{255, 80, 255};
+      EXPECT_EQ(r.at(1, 1), zero);
+      EXPECT_EQ(r.at(1, 2), (rgb{63, 235, 67}));
+      EXPECT_EQ(r.at(1, 3), (rgb{255, 80, 80}));
+      EXPECT_EQ(r.at(2, 1), (rgb{bg, bg, bg}));  // no value, no relief
+      EXPECT_EQ(r.at(2, 2), (rgb{255, 80, 80}));
+      EXPECT_EQ(r.at(2, 3), zero);
+    }
+  }
+  EXPECT_NE(screen.find("\rWorking on bitmap....     2 rows done"), std::string::npos);
+  EXPECT_NE(screen.find("\rWorking on bitmap....Writing to .ai"), std::string::npos);
+}
+
+TEST_F(Bitmap, KansasWithAnchorsTyped) {
+  open_plane_page(300, 200);
+  answers("2\n-10\n30\nn\nn\n");
+  Bumpy b;
+  b.columns = 4;
+  b.values = {-10, 10, 40, -70};
+  run(b);
+  EXPECT_EQ(b.blue_value, -10);
+  EXPECT_EQ(b.red_value, 30);
+  const Raster r = raster();
+  EXPECT_EQ(r.at(1, 1), (rgb{16, 0, 90}));
+  EXPECT_EQ(r.at(1, 2), (rgb{74, 109, 49}));  // fraction 0.5: row 23
+  EXPECT_EQ(r.at(1, 3), (rgb{74, 44, 16}));
+  EXPECT_EQ(r.at(1, 4), (rgb{16, 0, 90}));  // below the blue end
+}
+
+TEST_F(Bitmap, ShinglesPersistFromCallToCall) {
+  open_plane_page(300, 200);
+  answers("3\nn\ny\n3\nn\n\n");
+  Bumpy b;
+  b.columns = 3;
+  b.values = {2.5, -2.5, 0};
+  run(b);
+  EXPECT_TRUE(fp::state().mt_shingled_brightness);
+  Bumpy again = b;
+  run(again);  // the shingle question now offers Yes
+  EXPECT_NE(screen.find("Do you want shingled brightness? [Yes]"), std::string::npos);
+  Page_Body body = finish();
+  ASSERT_EQ(body.rasters.size(), 2u);
+  for (const Raster& r : body.rasters) {
+    EXPECT_EQ(r.at(1, 1), (rgb{131, 235, 139}));  // 2.5 at 1.2: UNAVCO row 10 lightened
+    EXPECT_EQ(r.at(1, 2), (rgb{40, 102, 102}));   // -2.5 at 0.4: row 9 darkened
+    EXPECT_EQ(r.at(1, 3), (rgb{80, 184, 88}));    // 0 at 0.8
+  }
+}
+
+TEST_F(Bitmap, TwelveColourModeOffersAnIntervalFromTheRange) {
+  open_plane_page(300, 200);
+  answers("4\n-5\n\n\n\nn\nn\n");
+  Bumpy b;
+  b.columns = 3;
+  b.value_min = 0, b.value_max = 120;
+  b.values = {65, 55, 95};
+  run(b);
+  EXPECT_EQ(b.contour_interval, 10);
+  EXPECT_EQ(b.midspectrum_value, 60);
+  EXPECT_TRUE(b.low_is_blue);
+  EXPECT_NE(screen.find("What contour interval do you wish? [10.]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n\nERROR: Contour interval must be positive!"), std::string::npos);
+  EXPECT_EQ(count("What contour interval do you wish? [10.]"), 2u);  // the default again
+  const Raster r = raster();
+  EXPECT_EQ(r.at(1, 1), (rgb{255, 255, 0}));    // yellow____, just above the mid level
+  EXPECT_EQ(r.at(1, 2), (rgb{128, 196, 48}));   // yellowgree, just below it
+  EXPECT_EQ(r.at(1, 3), (rgb{190, 1, 48}));     // brick_____, band 3 above
+}
+
+TEST_F(Bitmap, BadModesAndEqualAnchorsAreAskedAgain) {
+  open_plane_page(300, 200);
+  answers("7\n-1\n1\n5\n5\n2\n6\nn\nn\n");
+  Bumpy b;
+  b.columns = 2;
+  b.values = {2, 6};
+  run(b);
+  EXPECT_EQ(b.mode, 1);
+  EXPECT_EQ(count("How shall the bitmap be colored?"), 3u);
+  EXPECT_EQ(count("\n\nERROR: Select mode index from list!"), 2u);
+  EXPECT_EQ(count("\n\nERROR: Red value must differ from blue value!"), 1u);
+  EXPECT_EQ(b.blue_value, 2);
+  EXPECT_EQ(b.red_value, 6);
+  const Raster r = raster();
+  EXPECT_EQ(r.at(1, 1), (rgb{255, 80, 255}));
+  EXPECT_EQ(r.at(1, 2), (rgb{255, 80, 80}));
+}
+
+TEST_F(Bitmap, RefusedInBlackAndWhiteOrWithTooFewValues) {
+  Layout l;
+  l.color = false;
+  open_page(l);
+  Bumpy b;
+  expect_fatal([&] { run(b); }, " ERROR: Called DBumpy_Bitmap for a black/white graphic.");
+  ai::state().ai_using_color = true;
+  Bumpy small;
+  small.rows = 3, small.columns = 3;
+  small.values.assign(8, 0.0);
+  expect_fatal([&] { run(small); },
+               " ERROR: The value grid is smaller than rows x columns in DBumpy_Bitmap.");
+}
+
+// ---- shaded relief -------------------------------------------------------------------------
+
+// Two rows 100 m apart, four columns 100 m apart from x = -150; the south row is three times
+// as steep. Pixels of a 1 x 8 bitmap over x -200..200 sit at x = -175, -125, ... 175, y = 0
+// (halfway between the rows). Slopes along the rows: 0, 0.1, 0.2 (north), 0, 0.3, 0.6 (south);
+// roughness u = sqrt(0.5 / 8) = 0.25.
+const char* const ramp_grid = "-150 100 150\n-50 100 50\n0 0 10 30\n0 0 30 90\n";
+
+TEST_F(Bitmap, ReliefWorkedByHand) {
+  open_plane_page(400, 20);
+  write_file("topo.grd", ramp_grid);
+  answers("1\n\n\ny\n\nn\n1\n");
+  Bumpy b;
+  b.columns = 8;
+  b.defined.assign(8, 0);
+  run(b);
+  // b = 1, 1, 1.1, 1.3, 1.5, 1.7, 1.8 inside (grey = trunc(127.5 b)); white outside.
+  const int expected[8] = {255, 127, 140, 165, 191, 216, 229, 255};
+  const Raster r = raster();
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(r.at(1, k), (rgb{expected[k - 1], expected[k - 1], expected[k - 1]})) << k;
+  EXPECT_NE(screen.find("\n\nHere are the first 5 lines of the file with the topography:\n" +
+                        std::string(62, '-') + "\n-150 100 150\n-50 100 50\n0 0 10 30\n"
+                        "0 0 30 90\n" + std::string(62, '-')),
+            std::string::npos)
+      << screen;
+}
+
+TEST_F(Bitmap, ReliefShadesValuesAndKilometreGrids) {
+  open_plane_page(400, 20);
+  mt::state().mt_meters_per_xy_unit = 1000;  // the same grid written in km
+  write_file("km.grd", "-0.15 0.1 0.15\n-0.05,0.1,0.05\n0 0 10 30, 0 0\n30 90\n");
+  answers("1\n\n\ny\nkm.grd\nn\n\n");
+  Bumpy b;
+  b.columns = 8;
+  b.values.assign(8, 10.0);
+  run(b);
+  EXPECT_EQ(b.grd_file, "km.grd");
+  const Raster r = raster();
+  EXPECT_EQ(r.at(1, 1), (rgb{255, 80, 80}));   // outside: plain
+  EXPECT_EQ(r.at(1, 5), (rgb{255, 168, 168}));  // 1.5: halfway to white
+  EXPECT_EQ(r.at(1, 2), (rgb{255, 80, 80}));
+}
+
+TEST_F(Bitmap, NoReliefWithoutIntensityOrOnFlatGround) {
+  open_plane_page(400, 20);
+  write_file("topo.grd", ramp_grid);
+  write_file("flat.grd", "-150 100 150\n-50 100 50\n7 7 7 7 7 7 7 7\n");
+  answers("1\n\n\ny\n\nn\n0\n");
+  Bumpy b;
+  b.columns = 8;
+  b.defined.assign(8, 0);
+  run(b);
+  answers("1\n\n\ny\nflat.grd\nn\n5\n");
+  Bumpy flat = b;
+  run(flat);
+  Page_Body body = finish();
+  ASSERT_EQ(body.rasters.size(), 2u);
+  for (const Raster& r : body.rasters) {
+    EXPECT_EQ(r.at(1, 1), (rgb{255, 255, 255}));
+    for (int k = 2; k <= 7; ++k) EXPECT_EQ(r.at(1, k), (rgb{127, 127, 127})) << k;
+  }
+}
+
+TEST_F(Bitmap, ModeZeroLeavesZeroUnshaded) {
+  open_plane_page(400, 20);
+  write_file("topo.grd", ramp_grid);
+  answers("0\n\n\ny\n\nn\n1\n");
+  Bumpy b;
+  b.columns = 8;
+  b.values.assign(8, 0.0);
+  b.values[4] = 10;
+  run(b);
+  const Raster r = raster();
+  EXPECT_EQ(r.at(1, 4), (rgb{255, 255, 255}));  // the background, though lit at 1.3
+  EXPECT_EQ(r.at(1, 5), (rgb{255, 168, 168}));
+}
+
+TEST_F(Bitmap, DefectiveGridsAreReportedAndAskedAgain) {
+  open_plane_page(400, 20);
+  write_file("topo.grd", ramp_grid);
+  write_file("one_column.grd", "0 1 0\n0 1 2\n5\n6\n7\n");
+  write_file("short.grd", "-150 100 150\n-50 100 50\n0 0 10 30\n0 0 30\n");
+  write_file("zero_step.grd", "0 0 10\n0 1 1\n1 2\n");
+  write_file("huge.grd", "0 1e-300 1e300\n0 1 1\n1 2\n");
+  write_file("word.grd", "-150 100 150\n-50 100 50\n0 0 10 30\n0 0 x 90\n");
+  // Flash-by takes the default file, which is missing; then each name is typed.
+  con::prompt_state().mt_flashby = true;
+  answers(
+      "\n"                                          // pause after missing.grd
+      "one_column.grd\nn\n\n"                       // name, plane grid, pause
+      "short.grd\nn\n\n"
+      "zero_step.grd\nn\n\n"
+      "huge.grd\nn\n\n"
+      "word.grd\nn\n\n"
+      "topo.grd\nn\n1\n");
+  Bumpy b;
+  b.columns = 8;
+  b.defined.assign(8, 0);
+  b.shaded_relief = true;
+  b.grd_file = "missing.grd";
+  run(b);
+  EXPECT_FALSE(con::prompt_state().mt_flashby);
+  for (const char* name : {"missing", "one_column", "short", "zero_step", "huge", "word"})
+    EXPECT_EQ(count(std::string("\nERROR: ") + name + ".grd defective in structure or truncated."), 1u)
+        << name << "\n" << screen;
+  EXPECT_EQ(count("Press [Enter]"), 6u);
+  EXPECT_EQ(b.grd_file, "topo.grd");
+  EXPECT_EQ(raster().at(1, 5), (rgb{191, 191, 191}));
+}
+
+TEST_F(Bitmap, FolderIsPutBeforeTheFileName) {
+  open_plane_page(400, 20);
+  std::filesystem::create_directory(path("dem"));
+  write_file("dem/topo.grd", ramp_grid);
+  answers("1\n\n\ny\n\nn\n1\n");
+  Bumpy b;
+  b.columns = 8;
+  b.defined.assign(8, 0);
+  b.grd_folder = "dem/   ";
+  run(b);
+  EXPECT_EQ(raster().at(1, 5), (rgb{191, 191, 191}));
+}
+
+// A (lon,lat) grid under an orthographic view of the whole globe: pixels inside the grid are
+// grey (flat ground), the rest white, also off the globe and across the 0/360 meridian.
+TEST_F(Bitmap, LongitudeGridsOnAProjectedMap) {
+  struct Case {
+    const char* grid;
+    double west, span, south, north;
+  } cases[] = {
+      {"350 10 370\n-20 10 30\n", 350, 20, -20, 30},
+      {"-180 45 180\n-90 45 90\n", -180, 360, -90, 90},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    ai::reset();
+    mp::reset();
+    page_name = "lonlat" + std::to_string(++n) + ".ai";
+    Layout l;
+    l.titles = l.right = l.bottom = false;
+    open_page(l);
+    ai::DSet_L1_Window(200, 600, 110, 510);
+    // The globe's radius is 180 points: the window's corners lie off it.
+    mp::DSet_Zoom(6371000.0 / 180 * 2834.645688);
+    mp::DSet_Orthographic(6371000, {1, 0, 0});
+    std::string text = c.grid;
+    const int nx = static_cast<int>(std::lround(c.span / (n == 1 ? 10 : 45))) + 1;
+    const int ny = static_cast<int>(std::lround((c.north - c.south) / (n == 1 ? 10 : 45))) + 1;
+    for (int i = 0; i < nx * ny; ++i) text += "100 ";
+    write_file("ll.grd", text + "\n");
+    answers("3\ny\nll.grd\n\n1\n");
+    Bumpy b;
+    b.rows = b.columns = 24;
+    b.defined.assign(24 * 24, 0);
+    run(b);
+    const Raster r = raster();
+    int inside = 0, off_globe = 0;
+    for (int j = 1; j <= 24; ++j)
+      for (int k = 1; k <= 24; ++k) {
+        const double x = 200 + 400 * (k - 0.5) / 24, y = 510 - 400 * (j - 0.5) / 24;
+        bool ok = false;
+        double lon = 0, lat = 0;
+        mp::DL2_To_L7(x, y, ok, lon, lat);
+        const double east = std::fmod(lon - c.west + 720, 360);
+        const bool in = ok && c.south <= lat && lat <= c.north && east <= c.span;
+        inside += in;
+        off_globe += !ok;
+        const int g = in ? 127 : 255;
+        EXPECT_EQ(r.at(j, k), (rgb{g, g, g})) << j << " " << k << " lon " << lon << " lat " << lat;
+      }
+    EXPECT_GT(inside, 10);
+    EXPECT_GT(off_globe, 10);
+  }
+}
+
+// ---- the grid reader -----------------------------------------------------------------------
+
+TEST_F(Bitmap, GridReaderCountsAndSpans) {
+  struct Case {
+    const char* text;
+    bool lonlat, ok;
+    int nx, ny;
+    double span;
+  } cases[] = {
+      {"-180 1 180\n-1 1 1\n", true, true, 361, 3, 360},
+      {"0 1 359\n-1 1 1\n", true, true, 360, 3, 359},
+      {"0 3 10\n0 5 12.5\n", false, true, 4, 4, 0},  // 10 / 3 rounds to 3, 2.5 rounds to 3
+      {"0 1 1\n0 1 0\n", false, false, 0, 0, 0},     // one row
+      {"0 -1 -5\n0 1 1\n", false, false, 0, 0, 0},   // negative step
+      {"0 1 1e9\n0 1 1\n", false, false, 0, 0, 0},   // more values than the file holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    for (int i = 0; i < c.nx * c.ny; ++i) text += "1 ";
+    write_file("g.grd", text + "\n");
+    fp::Topography_Grid g;
+    ASSERT_EQ(fp::read_topography_grid(path("g.grd"), c.lonlat, g), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(g.nx, c.nx);
+    EXPECT_EQ(g.ny, c.ny);
+    EXPECT_EQ(g.t.size(), static_cast<std::size_t>(c.nx * c.ny));
+    if (c.lonlat) {
+      EXPECT_DOUBLE_EQ(g.lon_span, c.span);
+    }
+  }
+}
+
+TEST_F(Bitmap, GridReaderTakesEveryListDirectedForm) {
+  struct Case {
+    const char* text;
+    std::vector<double> t;
+  } cases[] = {
+      {"0 1 2 extra words\n0 1 1 9\n1 2 3\n4 5 6\n", {1, 2, 3, 4, 5, 6}},
+      {"0 1 2\n0 1 1\n1,2, 3\n\n +4 -5.5e1 .5 7 8\n", {1, 2, 3, 4, -55, 0.5}},
+      {"0 1 2\n0 1 1\n3*5 1.5D1 2*-1\n", {5, 5, 5, 15, -1, -1}},
+      {"0 1 2\n0 1 1\n1 2 3 4 5 6 / ignored\n", {1, 2, 3, 4, 5, 6}},
+      {"0 1 2\n0 1 1\n1 2 3 4 5 /\n", {1, 2, 3, 4, 5, 0}},  // a slash ends the values
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file("g.grd", c.text);
+    fp::Topography_Grid g;
+    ASSERT_TRUE(fp::read_topography_grid(path("g.grd"), false, g));
+    EXPECT_EQ(g.t, c.t);
+    EXPECT_EQ(g.at(2, 1), c.t[3]);
+  }
+  for (const char* bad : {"0 1 2\n0 1 1\n1 2 3 4 5\n", "0 1 2\n0 1 1\n1 2 3 4 5 1e999\n",
+                          "0 1 2\n0 1\n", ""}) {
+    write_file("g.grd", bad);
+    fp::Topography_Grid g;
+    EXPECT_FALSE(fp::read_topography_grid(path("g.grd"), false, g)) << bad;
+  }
+  fp::Topography_Grid g;
+  EXPECT_FALSE(fp::read_topography_grid(path("none.grd"), false, g));
+}
+
+}  // namespace

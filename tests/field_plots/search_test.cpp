@@ -1,0 +1,293 @@
+// Element search: learning the grids (neighbours, centres, areas) and finding points in
+// small synthetic grids on the sphere and in the plane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/con.h"
+#include "field_plots/fp.h"
+#include "field_plots/fp_contour.h"
+#include "projection/mp.h"
+
+namespace fp_contour_test {
+namespace {
+
+using mp::uvec;
+
+uvec lonlat(double lon, double lat) {
+  double t = (90 - lat) * M_PI / 180, p = lon * M_PI / 180;
+  return {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+}
+uvec unit(const uvec& v) {
+  double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return {v[0] / l, v[1] / l, v[2] / l};
+}
+uvec mix(double a, const uvec& p, double b, const uvec& q, double c, const uvec& r) {
+  return unit({a * p[0] + b * q[0] + c * r[0], a * p[1] + b * q[1] + c * r[1], a * p[2] + b * q[2] + c * r[2]});
+}
+
+class Search : public ::testing::Test {
+ protected:
+  std::string screen;
+  void SetUp() override { con::redirect(std::string(50, '\n'), &screen); }
+  void TearDown() override { con::restore(); }
+  void expect_fatal(const std::function<void()>& f, const std::string& message) {
+    screen.clear();
+    bool stopped = false;
+    try {
+      f();
+    } catch (const con::Stop&) {
+      stopped = true;
+    }
+    EXPECT_TRUE(stopped) << message;
+    // The screen shows a record's leading blank as the start of a new line.
+    std::string shown = message[0] == ' ' ? message.substr(1) : message;
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+  }
+};
+
+// Four triangles round a centre node at (0 E, 0 N), corners 10 degrees away (N, W, S, E),
+// counter-clockwise seen from outside. Node 6 sits where node 3 does.
+struct Sphere_Grid {
+  std::vector<uvec> nodes{lonlat(0, 0), lonlat(10, 0), lonlat(0, 10), lonlat(-10, 0), lonlat(0, -10), lonlat(0, 10)};
+  std::vector<fp::Tri_Nodes> elements{{1, 2, 3}, {1, 6, 4}, {1, 4, 5}, {1, 5, 2}};
+  std::vector<double> areas;
+  std::vector<uvec> centers;
+  std::vector<fp::Neighbors> neighbors;
+  int count() const { return static_cast<int>(elements.size()); }
+  void learn(bool progress = false) {
+    fp::DLearn_Spherical_Triangles(count(), elements, nodes, progress, areas, centers, neighbors);
+  }
+  bool find(const uvec& p, bool fresh, int& element, double s[3]) {
+    bool found = false;
+    fp::DFind_Element_on_Sphere(p, fresh, count(), elements, nodes, centers, areas, neighbors, found, element, s[0],
+                                s[1], s[2]);
+    return found;
+  }
+};
+
+TEST_F(Search, SphericalGridLearnsNeighboursCentresAndAreas) {
+  Sphere_Grid g;
+  g.learn(true);
+  // Side k lies opposite corner k; elements 1 and 2 share the side through nodes 3 and 6,
+  // which are two numbers for one place.
+  std::vector<fp::Neighbors> want{{0, 2, 4}, {0, 3, 1}, {0, 4, 2}, {0, 1, 3}};
+  EXPECT_EQ(g.neighbors, want);
+  for (int e = 0; e < 4; ++e) {
+    const auto& n = g.elements[e];
+    const uvec &a = g.nodes[n[0] - 1], &b = g.nodes[n[1] - 1], &c = g.nodes[n[2] - 1];
+    uvec u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    uvec x{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    EXPECT_NEAR(g.areas[e], 0.5 * std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 1e-15);
+    uvec m = mix(1, a, 1, b, 1, c);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(g.centers[e][i], m[i], 1e-15);
+  }
+  EXPECT_NE(screen.find("Learning the spherical triangles...DONE"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\rLearning the spherical triangles...       4"), std::string::npos) << screen;
+}
+
+TEST_F(Search, SidesWithoutAnOppositeTwinStayOnTheEdge) {
+  // One element alone; then two elements whose common side runs the same way in both.
+  Sphere_Grid one;
+  one.elements = {{1, 2, 3}};
+  one.learn();
+  EXPECT_EQ(one.neighbors, (std::vector<fp::Neighbors>{{0, 0, 0}}));
+  Sphere_Grid same_way;
+  same_way.elements = {{1, 2, 3}, {3, 1, 4}};  // both run their common side from node 3 to node 1
+  same_way.learn();
+  EXPECT_EQ(same_way.neighbors[0][1], 0);
+  EXPECT_EQ(same_way.neighbors[1][2], 0);
+}
+
+TEST_F(Search, PointsAreFoundInTheirTrianglesOnEdgesAndNotOutside) {
+  Sphere_Grid g;
+  g.learn();
+  // A point made from weights of an element's corners lies in that element, and its
+  // coordinates are close to the weights (the plane of the search is the one through corner 1
+  // across the centre, nearly the plane of the nodes).
+  const double w[3] = {0.2, 0.3, 0.5};
+  for (int e = 1; e <= 4; ++e) {
+    const auto& n = g.elements[e - 1];
+    uvec p = mix(w[0], g.nodes[n[0] - 1], w[1], g.nodes[n[1] - 1], w[2], g.nodes[n[2] - 1]);
+    for (bool fresh : {true, false}) {
+      int element = fresh ? 0 : (e % 4) + 1;  // a walk from the next element round
+      double s[3];
+      ASSERT_TRUE(g.find(p, fresh, element, s)) << e;
+      EXPECT_EQ(element, e);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(s[i], w[i], 2e-3) << e << " " << i;
+      EXPECT_NEAR(s[0] + s[1] + s[2], 1.0, 1e-12);
+    }
+  }
+  // On the side shared by elements 1 and 4 (the equator east of the centre): found in one of
+  // them with the coordinate of the opposite corner about 0.
+  {
+    int element = 0;
+    double s[3];
+    ASSERT_TRUE(g.find(lonlat(5, 0), true, element, s));
+    EXPECT_TRUE(element == 1 || element == 4) << element;
+    int opposite = element == 1 ? 2 : 1;  // corner 3 of element 1 (node 3), corner 2 of element 4 (node 5)
+    EXPECT_NEAR(s[opposite], 0.0, 1e-3);
+  }
+  // A node shared by all four elements is found in one of them.
+  {
+    int element = 0;
+    double s[3];
+    ASSERT_TRUE(g.find(lonlat(0, 0), true, element, s));
+    EXPECT_GE(element, 1);
+    EXPECT_NEAR(s[0], 1.0, 2e-3);
+  }
+  // Outside the grid but near it: the walk reaches the grid's edge. Far away: no element centre
+  // lies within the 0.54 limit. Either way the caller's element and coordinates are kept.
+  for (uvec p : {lonlat(9, 9), lonlat(120, 0)}) {
+    int element = 3;
+    double s[3] = {0.7, 0.2, 0.1};
+    EXPECT_FALSE(g.find(p, false, element, s));
+    EXPECT_EQ(element, 3);
+    EXPECT_EQ(s[0], 0.7);
+    element = 3;
+    EXPECT_FALSE(g.find(p, true, element, s));
+    EXPECT_EQ(element, 0);
+    EXPECT_EQ(s[0], 0.0);
+  }
+}
+
+TEST_F(Search, AWalkThatSwingsBetweenGappedElementsSettlesOnAnEdge) {
+  // Two elements linked as neighbours across a thin gap: each sends the walk to the other.
+  // Element 2 lies beyond element 1's side from (10, 0) to (0, 10), pulled back by 0.1 degree.
+  std::vector<uvec> nodes{lonlat(0, 0), lonlat(10, 0), lonlat(0, 10), lonlat(10.1, 0.1), lonlat(10, 10),
+                          lonlat(0.1, 10.1)};
+  std::vector<fp::Tri_Nodes> elements{{1, 2, 3}, {4, 5, 6}};
+  std::vector<double> areas;
+  std::vector<uvec> centers;
+  std::vector<fp::Neighbors> neighbors;
+  fp::DLearn_Spherical_Triangles(2, elements, nodes, false, areas, centers, neighbors);
+  EXPECT_EQ(neighbors[0][0], 0);  // no common side by coordinates
+  neighbors[0][0] = 2;            // across side 1 (nodes 2-3) of element 1
+  neighbors[1][1] = 1;            // across side 2 (nodes 6-4) of element 2
+  bool found = false;
+  int element = 1;
+  double s1, s2, s3;
+  uvec gap = lonlat(5.07, 5.07);  // beyond element 1's side, short of element 2's
+  fp::DFind_Element_on_Sphere(gap, false, 2, elements, nodes, centers, areas, neighbors, found, element, s1, s2, s3);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(element, 1);  // the walk went 1, 2 and came back to 1
+  EXPECT_EQ(s1, 0.0);
+  EXPECT_NEAR(s2 + s3, 1.0, 1e-15);
+  EXPECT_GT(s2, 0.0);
+  EXPECT_GT(s3, 0.0);
+}
+
+TEST_F(Search, ClampMovesCoordinatesOntoTheTriangle) {
+  struct Case {
+    std::array<double, 3> in, want;
+  } cases[] = {{{-0.2, 0.6, 0.6}, {0, 0.5, 0.5}},
+               {{0.5, -0.1, 0.6}, {1 - 0.6 / 1.1, 0, 0.6 / 1.1}},
+               {{-0.5, -0.5, 2.0}, {0, 0, 1}},
+               {{0.2, 0.3, 0.5}, {0.2, 0.3, 0.5}},
+               {{1.5, -0.25, -0.25}, {1, 0, 0}}};
+  for (const Case& c : cases) {
+    std::array<double, 3> s = c.in;
+    fp::DClamp_s123(s);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(s[i], c.want[i], 1e-15) << c.in[0] << " " << c.in[1] << " " << c.in[2];
+  }
+}
+
+TEST_F(Search, DumbCoordinatesRefuseElementZeroAndFarPoints) {
+  Sphere_Grid g;
+  g.learn();
+  double s1, s2, s3;
+  expect_fatal([&] { fp::DDumb_s123(0, lonlat(1, 1), g.elements, g.nodes, g.centers, g.areas, s1, s2, s3); },
+               " ERROR: element = 0 in DDumb_s123");
+  expect_fatal([&] { fp::DDumb_s123(1, lonlat(180, 0), g.elements, g.nodes, g.centers, g.areas, s1, s2, s3); },
+               " ERROR: Internal vector >= 90 deg. from element in DDumb_s123");
+  expect_fatal([&] { fp::DDumb_s123(5, lonlat(1, 1), g.elements, g.nodes, g.centers, g.areas, s1, s2, s3); },
+               "is not in the grid in DDumb_s123");
+  // A node number beyond the node list is refused before anything is read.
+  Sphere_Grid bad;
+  bad.elements[2][1] = 99;
+  expect_fatal([&] { bad.learn(); }, "names node         99, which is not in the node list");
+}
+
+// Two curved 6-node triangles covering the square (0..2, 0..2), sharing a bowed diagonal.
+struct Planar_Grid {
+  std::vector<fp::Point_xy> nodes{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1.2, 0.8}, {1, 2}, {0, 1}};
+  std::vector<fp::Six_Nodes> elements{{1, 2, 3, 5, 6, 7}, {1, 3, 4, 7, 8, 9}};
+  std::vector<fp::Point_xy> centers;
+  std::vector<fp::Neighbors> neighbors;
+  void learn() { fp::DLearn_Planar_6Node_Grid(2, elements, nodes, false, centers, neighbors); }
+  fp::Point_xy at(int e, double s1, double s2) const {
+    double s3 = 1 - s1 - s2;
+    const double N[6] = {s1 * (2 * s1 - 1), s2 * (2 * s2 - 1), s3 * (2 * s3 - 1), 4 * s1 * s2, 4 * s2 * s3, 4 * s3 * s1};
+    fp::Point_xy p{0, 0};
+    for (int i = 0; i < 6; ++i) {
+      p[0] += N[i] * nodes[elements[e - 1][i] - 1][0];
+      p[1] += N[i] * nodes[elements[e - 1][i] - 1][1];
+    }
+    return p;
+  }
+  bool locate(const fp::Point_xy& p, bool fresh, int& element, double s[3]) {
+    bool found = false;
+    fp::DLocate_in_6Node_Grid(fresh, p[0], p[1], centers, neighbors, elements, 2, nodes, element, s[0], s[1], s[2],
+                              found);
+    return found;
+  }
+};
+
+TEST_F(Search, PlanarGridLearnsItsCurvedSharedSide) {
+  Planar_Grid g;
+  g.learn();
+  EXPECT_EQ(g.neighbors, (std::vector<fp::Neighbors>{{0, 2, 0}, {0, 0, 1}}));
+  // The centre is the element's point at internal coordinates (1/3, 1/3, 1/3) to about 1e-8.
+  for (int e = 1; e <= 2; ++e) {
+    fp::Point_xy c = g.at(e, 1.0 / 3, 1.0 / 3);
+    EXPECT_NEAR(g.centers[e - 1][0], c[0], 1e-7);
+    EXPECT_NEAR(g.centers[e - 1][1], c[1], 1e-7);
+  }
+}
+
+TEST_F(Search, PlanarSearchFindsPointsByNewtonAndHonoursTheEdgeTolerance) {
+  Planar_Grid g;
+  g.learn();
+  struct Case {
+    int element;
+    double s1, s2;
+  } cases[] = {{1, 0.4, 0.2}, {1, 0.1, 0.8}, {2, 0.3, 0.3}, {2, 0.05, 0.15}, {1, 0.5, 0.02}};
+  for (const Case& c : cases) {
+    fp::Point_xy p = g.at(c.element, c.s1, c.s2);
+    for (bool fresh : {true, false}) {
+      int element = fresh ? 0 : 3 - c.element;  // start in the other element
+      double s[3] = {0.3, 0.3, 0.4};
+      ASSERT_TRUE(g.locate(p, fresh, element, s)) << c.s1 << " " << c.s2;
+      EXPECT_EQ(element, c.element);
+      EXPECT_NEAR(s[0], c.s1, 1e-5);
+      EXPECT_NEAR(s[1], c.s2, 1e-5);
+      EXPECT_NEAR(s[2], 1 - c.s1 - c.s2, 1e-5);
+    }
+  }
+  // Beyond the straight grid edge x = 2 of element 1 (side 1, opposite corner 1).
+  {
+    int element = 0;
+    double s[3];
+    EXPECT_TRUE(g.locate(g.at(1, -0.0002, 0.5), true, element, s));
+    EXPECT_EQ(element, 1);
+    EXPECT_NEAR(s[0], -0.0002, 1e-6);
+    element = 1;
+    s[0] = 0.25;
+    s[1] = 0.5;
+    EXPECT_FALSE(g.locate(g.at(1, -0.0004, 0.5), false, element, s));
+    EXPECT_EQ(element, 1);
+    EXPECT_EQ(s[0], 0.25);
+  }
+  // A corner shared by both elements.
+  {
+    int element = 0;
+    double s[3];
+    EXPECT_TRUE(g.locate({0, 0}, true, element, s));
+    EXPECT_NEAR(s[0], 1.0, 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace fp_contour_test
