@@ -18,7 +18,6 @@ State& state() {
 
 void reset() {
   state() = State{};
-  reset_contour_state();
 }
 
 namespace {

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+// Element search and contouring: their declarations and state type.
+#include "field_plots/fp_contour.h"
+
+
 namespace fp {
 
 // ---- module state ----------------------------------------------------------------------
@@ -19,11 +23,12 @@ struct State {
   // to call; the bitmap maker and the spectrum keys read it.
   bool mt_shingled_brightness = false;
 
-  // contouring and element search: their state is fp::contour_state() (fp_contour.h).
+  // contouring and element search (fp_contour.h); fp::contour_state() is this member.
+  Contour_State contour;
 };
 
 State& state();
-// Back to the state at program start (for tests), contouring state included.
+// Back to the state at program start (for tests).
 void reset();
 
 // ---- colour scales (colors.cpp) ----------------------------------------------------------
@@ -117,7 +122,3 @@ struct Topography_Grid {
 bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid& grid);
 
 }  // namespace fp
-
-// ---- element search and contouring -----------------------------------------------------------
-// Their declarations and their state (fp::Contour_State, which fp::reset() also resets).
-#include "field_plots/fp_contour.h"
