@@ -129,7 +129,8 @@ class In_Item {
 class Format {
  public:
   // Parses the text up to its closing parenthesis (the rest is ignored). On failure
-  // returns false and says why in *error.
+  // returns false and says why in *error; so also for a format whose one pass takes more
+  // than 100000 descriptors (nested repeat counts), which no data line needs.
   bool parse(std::string_view text, std::string* error = nullptr);
   bool valid() const { return valid_; }
   struct Node;  // the engine's own tree

@@ -333,8 +333,36 @@ std::shared_ptr<const Format::Node> parsed_format(std::string_view text, std::st
   return found->second.root;
 }
 
+namespace {
+
+// Descriptors one pass through the format goes through (a record advance of a slash
+// counts as one), held at `limit` + 1.
+long long pass_steps(const Format::Node& g, long long limit) {
+  long long once = 0;
+  for (const Format::Node& n : g.items) {
+    if (n.op == Format::Node::Op::group)
+      once += pass_steps(n, limit);
+    else if (is_data(n.op) || n.op == Format::Node::Op::slash)
+      once += n.repeat;
+    else
+      ++once;
+    if (once > limit) return limit + 1;
+  }
+  if (once > 0 && g.repeat > limit / once) return limit + 1;
+  return once * g.repeat;
+}
+
+}  // namespace
+
 bool Format::parse(std::string_view text, std::string* error) {
   root = parsed_format(text, error);
+  // A format a file supplies is read once per data line: repeat counts nested far beyond
+  // what a line can hold would keep each read going for ever.
+  constexpr long long most_steps = 100000;
+  if (root && pass_steps(*root, most_steps) > most_steps) {
+    if (error) *error = "the format repeats its descriptors more than " + std::to_string(most_steps) + " times";
+    root = nullptr;
+  }
   valid_ = root != nullptr;
   return valid_;
 }

@@ -168,13 +168,17 @@ void write_settings(const std::string& file, const Map_Settings& s) {
   out.record(real_line(e12_5, s.x_projpoint_meters, "x_projpoint_meters"));
   out.record(real_line(e12_5, s.y_projpoint_meters, "y_projpoint_meters"));
   out.record(real_line(f12_5, s.y_azimuth_radians, "y_azimuth_radians", radians_per_turn));
-  if (!out.close()) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
+  if (out.close()) return;
+  // A half-written file would stop every later dialogue. Only a plain file is removed: a
+  // link or a device is not this program's to delete.
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::regular &&
+      std::filesystem::remove(file, ec))
     con::write("(' WARNING: ',A,' could not be written completely (is the disk full?),',/,"
                "' so it was deleted; the next map starts from the built-in settings.')",
                file);
-  }
+  else
+    con::write("(' WARNING: ',A,' could not be written completely (is the disk full?).')", file);
 }
 
 }  // namespace mt

@@ -82,7 +82,8 @@ enum class Ini_Read { ok, absent, bad };
 Ini_Read read_settings(const std::string& file, Map_Settings& s);
 // Writes the 31 lines (CR LF), replacing the file whole. A value that its field cannot
 // hold is written so that read_settings still reads it. A file that cannot be written
-// completely (a full disk) is removed, with a warning, rather than left half written.
+// completely (a full disk) is removed with a warning rather than left half written (a link
+// or a device is only warned about).
 void write_settings(const std::string& file, const Map_Settings& s);
 
 // ---- graticule and map-frame ticks (graticule.cpp) ----------------------------------------

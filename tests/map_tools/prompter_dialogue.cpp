@@ -269,9 +269,9 @@ TEST_F(Dialogue, LonLatOnlyMenuStartsAtOne) {
 TEST_F(Dialogue, ProjectionAnswersOutsideTheRulesAreAskedAgain) {
   const Outcome o = run(
       "\n\nn\n\n"
-      "0.5\n\n"          // scale below 1, then the reset scale
+      "0.5\n1e200\n\n"    // scale below 1, then one beyond 1e12, then the reset scale
       "3\n"              // Albers
-      "0\n-5\n\n"        // radius 0 and -5 refused, then the reset radius
+      "0\n-5\n1e-300\n\n" // radius 0, -5 and almost nothing refused, then the reset radius
       "\n100\n45\n\n"    // longitude; latitude 100 refused; rotation
       "\n\n"             // cone axis
       "-10\n\n"          // negative gap refused, then the gap as it was
@@ -280,11 +280,17 @@ TEST_F(Dialogue, ProjectionAnswersOutsideTheRulesAreAskedAgain) {
   EXPECT_TRUE(shows(o, "\nERROR: Enter a scale denominator of 1. or more; usually 24000. to 4.D7!\n"
                        "Map scale for new .ai plot (at center) is 1: [20000000.]: "))
       << o.screen;
+  // Beyond these the projections' arithmetic would overflow.
+  EXPECT_TRUE(shows(o, "\nERROR: Enter a scale denominator of 1.D12 or less; usually 24000. to 4.D7!\n"
+                       "Map scale for new .ai plot (at center) is 1: [20000000.]: "))
+      << o.screen;
   const std::string radius_error =
       "\nERROR: The radius of the planet must be positive; try again:\nRadius of planet, in meters? [6371000.]: ";
   const std::size_t first = o.screen.find(radius_error);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(o.screen.find(radius_error, first + 1), std::string::npos);
+  EXPECT_TRUE(shows(o, "\nERROR: The radius of the planet must lie within 1. to 1.D12 meters; try again:\n"
+                       "Radius of planet, in meters? [6371000.]: "));
   EXPECT_TRUE(shows(o, "\nERROR: -90.0 <= latitude <= +90.0; try again:\n"
                        "Latitude  at center of new .ai plot (degrees, North \n= +)? [90.]: "));
   EXPECT_TRUE(shows(o, "\nERROR: Enter a positive number.\nGap between 2 standard parallels (degrees)? [30.]: "));

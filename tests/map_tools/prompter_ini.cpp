@@ -1,5 +1,10 @@
 // Map_Tools.ini: reading by position, writing with each line's format, values that do not
 // fit their field, and files that stop the dialogue.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <vector>
 
@@ -130,6 +135,37 @@ TEST_F(Ini, BadFileStopsTheDialogue) {
       }
     EXPECT_FALSE(ai::state().ai_page_open);
   }
+}
+
+// A write that fails (a full disk) must not leave a half-written file that would stop every
+// later dialogue: a plain file is removed, a link or a device only warned about.
+TEST_F(Ini, FailedWriteLeavesNoHalfFile) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{100, 100};  // the 31 lines take about 950 bytes
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::string screen;
+    con::redirect("", &screen);
+    mt::write_settings("Map_Tools.ini", mt::Map_Settings{});
+    con::restore();
+    const bool warned = screen ==
+                        "\nWARNING: Map_Tools.ini could not be written completely (is the disk full?),"
+                        "\nso it was deleted; the next map starts from the built-in settings.";
+    _exit(!warned ? 1 : fs::exists("Map_Tools.ini") ? 2 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no warning, 2: the file was left";
+
+  fs::create_symlink("/dev/full", "Map_Tools.ini");
+  std::string screen;
+  con::redirect("", &screen);
+  mt::write_settings("Map_Tools.ini", mt::Map_Settings{});
+  con::restore();
+  EXPECT_EQ(screen, "\nWARNING: Map_Tools.ini could not be written completely (is the disk full?).");
+  EXPECT_TRUE(fs::is_symlink("Map_Tools.ini"));
 }
 
 // Whatever the dialogue accepted must come back from the file, even when the value is far
