@@ -13,6 +13,7 @@
 #include "console/con.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
+#include "field_plots/vec3.h"
 
 namespace fp {
 
@@ -28,17 +29,9 @@ constexpr int WorkSpace = 1000;
 // ring of the element's size needs well under a hundred).
 constexpr int ring_steps = 1000;
 
-uvec unit_of(const uvec& v) {
-  uvec u;
-  mp::DMake_Uvec(v, u);
-  return u;
-}
-uvec cross(const uvec& a, const uvec& b) {
-  uvec c;
-  mp::DCross(a, b, c);
-  return c;
-}
-uvec sub(const uvec& a, const uvec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using vec3::cross;
+using vec3::sub;
+using vec3::unit_of;
 double chord2(const uvec& a, const uvec& b) {
   double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
   return dx * dx + dy * dy + dz * dz;

@@ -7,6 +7,7 @@
 #include "ai_writer/ai.h"
 #include "console/con.h"
 #include "field_plots/fp.h"
+#include "field_plots/vec3.h"
 #include "field_plots/fp_contour.h"
 
 namespace fp {
@@ -46,12 +47,8 @@ void check_nodes(const char* routine, int element_count, std::span<const std::ar
 uvec add3(const uvec& a, const uvec& b, const uvec& c) {
   return {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
 }
-uvec sub(const uvec& a, const uvec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-uvec cross(const uvec& a, const uvec& b) {
-  uvec c;
-  mp::DCross(a, b, c);
-  return c;
-}
+using vec3::cross;
+using vec3::sub;
 
 // Side k (1..3) of an element runs from corner side_from(k) to corner side_to(k), 0-based.
 constexpr int side_from(int k) { return k % 3; }

@@ -8,6 +8,7 @@
 #include "console/con.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
+#include "field_plots/vec3.h"
 
 namespace fp {
 
@@ -15,17 +16,9 @@ namespace {
 
 using mp::uvec;
 
-uvec unit_of(const uvec& v) {
-  uvec u;
-  mp::DMake_Uvec(v, u);
-  return u;
-}
-uvec cross(const uvec& a, const uvec& b) {
-  uvec c;
-  mp::DCross(a, b, c);
-  return c;
-}
-uvec sub(const uvec& a, const uvec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using vec3::cross;
+using vec3::sub;
+using vec3::unit_of;
 
 void refresh(Node_Cache& c, int element, const uvec& n1, const uvec& n2, const uvec& n3) {
   if (element == c.key) return;
