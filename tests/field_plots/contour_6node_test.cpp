@@ -91,8 +91,7 @@ class Six : public Contour_Page {
         auto want = rgb_of(*table_color(band_name(shown, interval)));
         auto pg = page_of(p[0], p[1]);
         auto got = img.at(pg[0], pg[1]);
-        bool same = true;
-        for (int k = 0; k < 3; ++k) same = same && std::abs(got[k] - want[k]) <= 2;
+        bool same = same_colour(got, want);
         if (!same && ++wrong <= 5) ADD_FAILURE() << "L = " << L1 << ", " << L2 << " f = " << f;
         ++checked;
       }

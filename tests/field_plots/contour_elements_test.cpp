@@ -12,21 +12,15 @@
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 #include "projection/mp.h"
+#include "tests/common/checks.h"
+#include "tests/field_plots/sphere_vectors.h"
 
 namespace fp_contour_test {
 namespace {
 
 using mp::uvec;
 
-uvec lonlat(double lon, double lat) {
-  double t = (90 - lat) * M_PI / 180, p = lon * M_PI / 180;
-  return {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-}
 uvec from_theta_phi(double t, double p) { return {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)}; }
-double dot(const uvec& a, const uvec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-uvec crossp(const uvec& a, const uvec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 uvec south_at(double t, double p) { return {std::cos(t) * std::cos(p), std::cos(t) * std::sin(p), -std::sin(t)}; }
 uvec east_at(double p) { return {-std::sin(p), std::cos(p), 0}; }
 
@@ -42,17 +36,7 @@ class Elements : public ::testing::Test {
     fp::reset_contour_state();
   }
   void expect_fatal(const std::function<void()>& f, const std::string& message) {
-    screen.clear();
-    bool stopped = false;
-    try {
-      f();
-    } catch (const con::Stop&) {
-      stopped = true;
-    }
-    EXPECT_TRUE(stopped) << message;
-    // The screen shows a record's leading blank as the start of a new line.
-    std::string shown = message[0] == ' ' ? message.substr(1) : message;
-    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    test_common::expect_fatal(screen, f, message);
   }
 };
 

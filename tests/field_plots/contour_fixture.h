@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,11 @@
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 #include "projection/mp.h"
+#include "tests/common/ai_page.h"
+#include "tests/common/checks.h"
+#include "tests/common/files.h"
+#include "tests/common/render.h"
+#include "tests/common/temp_dir.h"
 
 namespace fp_contour_test {
 
@@ -61,26 +64,9 @@ struct Written_Path {
   }
 };
 
-inline std::vector<std::string> read_records(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t e = text.find("\r\n", pos);
-    if (e == std::string::npos) e = text.size();
-    out.push_back(text.substr(pos, e - pos));
-    pos = e + 2;
-  }
-  return out;
-}
-
-inline std::string in_parentheses(const std::string& r) {
-  auto a = r.find('('), b = r.find(')');
-  return a == std::string::npos || b == std::string::npos ? std::string() : r.substr(a + 1, b - a - 1);
-}
+using test_common::read_records;
+using test_common::shows;
+using ai_read::colour_name;
 
 // The paths of the page body (after the template's "0 A" line) with their colours.
 inline std::vector<Written_Path> paths_of(const std::vector<std::string>& records) {
@@ -95,16 +81,14 @@ inline std::vector<Written_Path> paths_of(const std::vector<std::string>& record
   };
   for (++i; i < records.size() && records[i] != "%%PageTrailer"; ++i) {
     const std::string& r = records[i];
-    if (ends(r, " 0 x")) fill = in_parentheses(r);
-    else if (ends(r, " p")) fill = in_parentheses(r);
+    if (ends(r, " 0 x")) fill = colour_name(r);
+    else if (ends(r, " p")) fill = colour_name(r);
     else if (r == "0 g") fill = "black_____";
     else if (r == "1 g") fill = "white_____";
-    else if (ends(r, " 0 X")) stroke = in_parentheses(r);
+    else if (ends(r, " 0 X")) stroke = colour_name(r);
     else if (r == "0 G") stroke = "black_____";
     else if (r == "1 G") stroke = "white_____";
-    std::istringstream is(r);
-    std::vector<std::string> w;
-    for (std::string t; is >> t;) w.push_back(t);
+    const std::vector<std::string> w = ai_read::words_of(r);
     if (w.empty()) continue;
     const std::string& op = w.back();
     if (op == "m" && w.size() == 3) {
@@ -128,8 +112,6 @@ inline std::vector<Written_Path> paths_of(const std::vector<std::string>& record
   }
   return out;
 }
-
-inline bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
 // The page rendered by Ghostscript at `dpi` (one pixel per point at 72), row 0 at the top.
 struct Image {
@@ -156,6 +138,13 @@ inline const ai::color_record* table_color(const std::string& name) {
   return nullptr;
 }
 
+// Each channel of a rendered pixel within `slack` of the colour expected.
+inline bool same_colour(const std::array<int, 3>& got, const std::array<int, 3>& want, int slack = 2) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(got[k] - want[k]) > slack) return false;
+  return true;
+}
+
 // The band colour of a value (12-colour scale, mid level 0, high values at the blue end).
 inline std::string band_name(double value, double interval) {
   int k = static_cast<int>(std::floor(value / interval));
@@ -175,21 +164,9 @@ class Contour_Page : public ::testing::Test {
     fp::reset_contour_state();
     con::prompt_state() = con::Prompt_State{};
     con::redirect(std::string(200, '\n'), &screen);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dir = fs::path(VELSIFT_TEST_BIN_DIR) / "field_plots_contour_tmp" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ai::Select_Paper(792, 612);
-    ai::Set_Background(false);
-    ai::DDefine_Margins(14, 14, 14, 14);
-    bool model_ok = false, new_ok = false;
-    ai::DBegin_Page(std::string(VELSIFT_SOURCE_DIR) + "/data/AI7Frame.ai", model_ok, path("out.ai"), new_ok,
-                    true, false, false, false);
-    ASSERT_TRUE(model_ok);
-    ASSERT_TRUE(new_ok);
+    dir = test_common::fresh_dir("field_plots_contour_tmp");
+    // Paper 792 x 612, white, margins 14, colour, no titles or legends.
+    ASSERT_TRUE(test_common::begin_page(path("out.ai")));
   }
   void TearDown() override {
     ai::reset();
@@ -215,56 +192,27 @@ class Contour_Page : public ::testing::Test {
   // Ends the page and renders it at `dpi`; Ghostscript must exit 0 with nothing on stderr.
   Image finish_and_render(int dpi = 72) {
     ai::DEnd_Page();
-    std::string ppm = path("page.ppm"), e = path("gs_err.txt");
-    std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -dUseFastColor -sDEVICE=ppmraw -r" + std::to_string(dpi) +
-                      " -dDEVICEWIDTHPOINTS=792 -dDEVICEHEIGHTPOINTS=612 -dFIXEDMEDIA -sOutputFile=" + ppm + " " +
-                      path("out.ai") + " 2>" + e + " >/dev/null";
-    int rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << cmd;
-    std::ifstream err(e);
-    std::stringstream es;
-    es << err.rdbuf();
-    EXPECT_EQ(es.str(), "");
+    test_common::Gs_Options o;
+    o.dpi = dpi;
+    o.width = 792;
+    o.height = 612;
+    o.more = "-dUseFastColor";
+    const test_common::Gs_Result gs = test_common::ghostscript(path("out.ai"), path("page.ppm"), o);
+    EXPECT_EQ(gs.status, 0) << gs.command;
+    EXPECT_EQ(gs.errors, "");
+    test_common::Image ppm;
+    EXPECT_TRUE(test_common::read_ppm(path("page.ppm"), ppm)) << "not a P6 picture";
     Image img;
     img.scale = dpi / 72.0;
-    std::ifstream in(ppm, std::ios::binary);
-    auto token = [&in] {
-      std::string t;
-      for (;;) {
-        in >> std::ws;
-        if (in.peek() == '#') {
-          std::string comment;
-          std::getline(in, comment);
-          continue;
-        }
-        in >> t;
-        return t;
-      }
-    };
-    std::string magic = token();
-    img.width = std::stoi(token());
-    img.height = std::stoi(token());
-    token();
-    in.get();
-    img.rgb.resize(static_cast<std::size_t>(img.width) * img.height * 3);
-    in.read(reinterpret_cast<char*>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
-    EXPECT_EQ(magic, "P6");
+    img.width = ppm.width;
+    img.height = ppm.height;
+    img.rgb = std::move(ppm.rgb);
     return img;
   }
 
   // f must stop the run with `message` on the screen.
   void expect_fatal(const std::function<void()>& f, const std::string& message) {
-    screen.clear();
-    bool stopped = false;
-    try {
-      f();
-    } catch (const con::Stop&) {
-      stopped = true;
-    }
-    EXPECT_TRUE(stopped) << "no stop for: " << message;
-    // The screen shows a record's leading blank as the start of a new line.
-    std::string shown = message[0] == ' ' ? message.substr(1) : message;
-    EXPECT_TRUE(shows(screen, shown)) << "expected: " << message << "\nscreen:\n" << screen;
+    test_common::expect_fatal(screen, f, message);
     ai::state().ai_path_open = false;
   }
 };

@@ -8,24 +8,13 @@
 #include <random>
 
 #include "tests/field_plots/contour_fixture.h"
+#include "tests/field_plots/sphere_vectors.h"
 
 namespace fp_contour_test {
 namespace {
 
 using mp::uvec;
 
-uvec lonlat(double lon, double lat) {
-  double t = (90 - lat) * M_PI / 180, p = lon * M_PI / 180;
-  return {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-}
-double dot(const uvec& a, const uvec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-uvec crossp(const uvec& a, const uvec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-uvec unit(const uvec& v) {
-  double l = std::sqrt(dot(v, v));
-  return {v[0] / l, v[1] / l, v[2] / l};
-}
 uvec south_of(const uvec& p) {
   double w = std::hypot(p[0], p[1]);
   return {p[0] * p[2] / w, p[1] * p[2] / w, -w};
@@ -78,8 +67,7 @@ class Sphere : public Contour_Page {
         if (std::fabs(f / interval - std::round(f / interval)) < clear) continue;
         auto want = rgb_of(*table_color(band_name(f, interval)));
         auto got = img.at(xp + 0.5, yp + 0.5);
-        bool same = true;
-        for (int k = 0; k < 3; ++k) same = same && std::abs(got[k] - want[k]) <= 2;
+        bool same = same_colour(got, want);
         if (!same && ++wrong <= 5) ADD_FAILURE() << "at " << xp << " " << yp << " f=" << f;
         ++checked;
       }

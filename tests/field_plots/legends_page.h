@@ -4,15 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,11 @@
 #include "field_plots/fp.h"
 #include "map_tools/mt.h"
 #include "projection/mp.h"
+#include "tests/common/ai_page.h"
+#include "tests/common/checks.h"
+#include "tests/common/files.h"
+#include "tests/common/render.h"
+#include "tests/common/temp_dir.h"
 
 namespace fp_test {
 
@@ -68,30 +71,11 @@ struct Page_Body {
   int groups_opened = 0, groups_closed = 0;
 };
 
-inline std::vector<std::string> words(const std::string& r) {
-  std::istringstream is(r);
-  std::vector<std::string> w;
-  for (std::string t; is >> t;) w.push_back(t);
-  return w;
-}
-
-inline std::string paren_name(const std::string& r) {
-  std::size_t a = r.find('('), b = r.find(')');
-  return a == std::string::npos || b == std::string::npos ? "" : r.substr(a + 1, b - a - 1);
-}
+using ai_read::words_of;
+inline std::string paren_name(const std::string& r) { return ai_read::colour_name(r); }
 
 inline Page_Body parse_body(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string all = ss.str();
-  std::vector<std::string> recs;
-  for (std::size_t pos = 0; pos < all.size();) {
-    std::size_t e = all.find("\r\n", pos);
-    if (e == std::string::npos) e = all.size();
-    recs.push_back(all.substr(pos, e - pos));
-    pos = e + 2;
-  }
+  const std::vector<std::string> recs = test_common::read_records(file);
   Page_Body b;
   std::size_t i = 0;
   while (i < recs.size() && recs[i] != "0 A") ++i;
@@ -113,7 +97,7 @@ inline Page_Body parse_body(const std::string& file) {
     if (r.size() > 2 && r.substr(r.size() - 2) == " p" && r[0] == '(') fill = paren_name(r);
     if (r == "0 To" && i + 6 < recs.size()) {
       Text t;
-      std::vector<std::string> m = words(recs[i + 1]);
+      std::vector<std::string> m = words_of(recs[i + 1]);
       if (m.size() >= 6) t.x = std::stod(m[4]), t.y = std::stod(m[5]);
       for (std::size_t j = i + 2; j < recs.size() && recs[j] != "TO"; ++j) {
         const std::string& q = recs[j];
@@ -130,7 +114,7 @@ inline Page_Body parse_body(const std::string& file) {
       std::string s = r;
       for (char& c : s)
         if (c == '[' || c == ']') c = ' ';
-      std::vector<std::string> w = words(s);
+      std::vector<std::string> w = words_of(s);
       ra.pw = std::stod(w[0]), ra.ph = std::stod(w[3]);
       ra.x_left = std::stod(w[4]), ra.y_top = std::stod(w[5]);
       ra.columns = std::stoi(w[6]), ra.rows = std::stoi(w[7]);
@@ -142,7 +126,7 @@ inline Page_Body parse_body(const std::string& file) {
       b.rasters.push_back(ra);
       continue;
     }
-    std::vector<std::string> w = words(r);
+    std::vector<std::string> w = words_of(r);
     if (w.empty()) continue;
     const std::string& op = w.back();
     if (op == "m" && w.size() == 3) {
@@ -174,23 +158,14 @@ struct Image {
   }
 };
 
+// Empty when the file is not a P6 picture.
 inline Image read_ppm(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  // Header fields, any of them preceded by "#" comment lines.
-  auto field = [&in]() {
-    std::string w;
-    while (in >> w && w[0] == '#') std::getline(in, w);
-    return w;
-  };
+  test_common::Image ppm;
   Image im;
-  const std::string magic = field();
-  if (magic != "P6") return im;
-  im.width = std::stoi(field());
-  im.height = std::stoi(field());
-  field();  // maxval
-  in.get();
-  im.rgb.resize(static_cast<std::size_t>(im.width) * im.height * 3);
-  in.read(reinterpret_cast<char*>(im.rgb.data()), static_cast<std::streamsize>(im.rgb.size()));
+  if (!test_common::read_ppm(file, ppm)) return im;
+  im.width = ppm.width;
+  im.height = ppm.height;
+  im.rgb = std::move(ppm.rgb);
   return im;
 }
 
@@ -206,7 +181,8 @@ struct Layout {
 class Page_Test : public ::testing::Test {
  protected:
   std::string screen;
-  fs::path dir, start_dir;
+  fs::path dir;
+  std::optional<test_common::Current_Dir> in_dir;
   std::string page_name = "out.ai";
   double paper_width = 792, paper_height = 612;
 
@@ -217,11 +193,9 @@ class Page_Test : public ::testing::Test {
     fp::reset();
     con::prompt_state() = con::Prompt_State{};
     con::redirect(std::string(50, '\n'), &screen);
-    start_dir = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "fp_page_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    fs::current_path(dir);
+    dir = test_common::unique_temp_dir("fp_page_");
+    ASSERT_FALSE(dir.empty());
+    in_dir.emplace(dir);
   }
   void TearDown() override {
     ai::reset();
@@ -230,7 +204,7 @@ class Page_Test : public ::testing::Test {
     fp::reset();
     con::restore();
     con::prompt_state() = con::Prompt_State{};
-    fs::current_path(start_dir);
+    in_dir.reset();
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
   }
 
@@ -247,11 +221,8 @@ class Page_Test : public ::testing::Test {
     ai::Select_Paper(l.width, l.height);
     ai::Set_Background(l.black);
     ai::DDefine_Margins(l.top, l.left, l.right_margin, l.bottom_margin);
-    bool model_ok = false, new_ok = false;
-    ai::DBegin_Page(std::string(VELSIFT_SOURCE_DIR) + "/data/AI7Frame.ai", model_ok,
-                    path(page_name), new_ok, l.color, l.titles, l.right, l.bottom);
-    ASSERT_TRUE(model_ok);
-    ASSERT_TRUE(new_ok);
+    ASSERT_TRUE(test_common::begin_page_on(test_common::project_template(), path(page_name), l.color, l.titles,
+                                           l.right, l.bottom));
   }
 
   Page_Body finish() {
@@ -261,34 +232,20 @@ class Page_Test : public ::testing::Test {
 
   // Ghostscript renders the finished page at `dpi` with exit 0 and nothing on stderr.
   Image render(int dpi) {
-    const std::string err = path("gs_err.txt"), out = path("out.ppm");
-    const std::string cmd =
-        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dUseFastColor -r" + std::to_string(dpi) +
-        " -dDEVICEWIDTHPOINTS=" + std::to_string(int(paper_width)) +
-        " -dDEVICEHEIGHTPOINTS=" + std::to_string(int(paper_height)) +
-        " -dFIXEDMEDIA -sOutputFile=" + out +
-        " " + path(page_name) + " 2>" + err + " >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(err);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "");
-    return read_ppm(out);
+    test_common::Gs_Options o;
+    o.dpi = dpi;
+    o.width = int(paper_width);
+    o.height = int(paper_height);
+    o.more = "-dUseFastColor";
+    const test_common::Gs_Result gs = test_common::ghostscript(path(page_name), path("out.ppm"), o);
+    EXPECT_EQ(gs.status, 0) << gs.command;
+    EXPECT_EQ(gs.errors, "");
+    return read_ppm(path("out.ppm"));
   }
 
   // f must stop the run with `message` on the screen.
-  void expect_fatal(const std::function<void()>& f, std::string message) {
-    screen.clear();
-    bool stopped = false;
-    try {
-      f();
-    } catch (const con::Stop&) {
-      stopped = true;
-    }
-    EXPECT_TRUE(stopped) << "no stop for: " << message;
-    if (!message.empty() && message[0] == ' ') message.erase(0, 1);
-    EXPECT_NE(screen.find(message), std::string::npos)
-        << "expected: " << message << "\nscreen:\n" << screen;
+  void expect_fatal(const std::function<void()>& f, const std::string& message) {
+    test_common::expect_fatal(screen, f, message);
   }
 };
 

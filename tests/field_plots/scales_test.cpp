@@ -12,6 +12,7 @@
 #include "ai_writer/ai.h"
 #include "console/con.h"
 #include "field_plots/fp.h"
+#include "tests/common/checks.h"
 
 namespace {
 
@@ -33,15 +34,7 @@ class Scales : public ::testing::Test {
     fp::reset();
   }
   void expect_fatal(const std::function<void()>& f, const std::string& message) {
-    screen.clear();
-    bool stopped = false;
-    try {
-      f();
-    } catch (const con::Stop&) {
-      stopped = true;
-    }
-    EXPECT_TRUE(stopped) << message;
-    EXPECT_NE(screen.find(message), std::string::npos) << screen;
+    test_common::expect_fatal(screen, f, message);
     EXPECT_NE(screen.find("Traceback was called"), std::string::npos) << screen;
   }
 };

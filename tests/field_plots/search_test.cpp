@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,20 +11,14 @@
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 #include "projection/mp.h"
+#include "tests/common/checks.h"
+#include "tests/field_plots/sphere_vectors.h"
 
 namespace fp_contour_test {
 namespace {
 
 using mp::uvec;
 
-uvec lonlat(double lon, double lat) {
-  double t = (90 - lat) * M_PI / 180, p = lon * M_PI / 180;
-  return {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
-}
-uvec unit(const uvec& v) {
-  double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  return {v[0] / l, v[1] / l, v[2] / l};
-}
 uvec mix(double a, const uvec& p, double b, const uvec& q, double c, const uvec& r) {
   return unit({a * p[0] + b * q[0] + c * r[0], a * p[1] + b * q[1] + c * r[1], a * p[2] + b * q[2] + c * r[2]});
 }
@@ -34,17 +29,7 @@ class Search : public ::testing::Test {
   void SetUp() override { con::redirect(std::string(50, '\n'), &screen); }
   void TearDown() override { con::restore(); }
   void expect_fatal(const std::function<void()>& f, const std::string& message) {
-    screen.clear();
-    bool stopped = false;
-    try {
-      f();
-    } catch (const con::Stop&) {
-      stopped = true;
-    }
-    EXPECT_TRUE(stopped) << message;
-    // The screen shows a record's leading blank as the start of a new line.
-    std::string shown = message[0] == ' ' ? message.substr(1) : message;
-    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    test_common::expect_fatal(screen, f, message);
   }
 };
 
