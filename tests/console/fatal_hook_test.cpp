@@ -14,32 +14,6 @@ volatile double zero = 0.0;
 volatile double one = 1.0;
 volatile double sink;
 
-// What the child wrote to standard error, and how it ended.
-struct Ended {
-  int exit_status = -1;
-  std::string err;
-};
-
-Ended run_child(void (*body)()) {
-  int p[2];
-  if (pipe(p) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(p[1], STDERR_FILENO);
-    close(p[0]);
-    body();
-    _exit(0);
-  }
-  close(p[1]);
-  Ended e;
-  char buf[256];
-  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) e.err.append(buf, static_cast<std::size_t>(n));
-  close(p[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) e.exit_status = WEXITSTATUS(status);
-  return e;
-}
 
 void say(const char* text) {
   const ssize_t ignored = write(STDERR_FILENO, text, std::char_traits<char>::length(text));
@@ -47,7 +21,7 @@ void say(const char* text) {
 }
 
 TEST(FatalSignalHook, RunsOnceAfterTheMessageWithTheTrapsOff) {
-  const Ended e = run_child([] {
+  const con_test::Child e = con_test::run_child([] {
     con::enable_fp_traps();
     con::on_fatal_signal([] {
       say("[hook]");
@@ -64,7 +38,7 @@ TEST(FatalSignalHook, RunsOnceAfterTheMessageWithTheTrapsOff) {
 }
 
 TEST(FatalSignalHook, RemovedHookIsNotRun) {
-  const Ended e = run_child([] {
+  const con_test::Child e = con_test::run_child([] {
     con::enable_fp_traps();
     con::on_fatal_signal([] { say("[hook]"); });
     con::on_fatal_signal(nullptr);

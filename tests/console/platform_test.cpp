@@ -12,31 +12,6 @@
 
 namespace {
 
-struct Child {
-  int exit_status = -1;  // -1: did not exit normally
-  std::string err;
-};
-
-Child run_child(void (*body)()) {
-  int p[2];
-  if (pipe(p) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(p[1], STDERR_FILENO);
-    close(p[0]);
-    body();
-    _exit(0);
-  }
-  close(p[1]);
-  Child c;
-  char buf[256];
-  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) c.err.append(buf, static_cast<std::size_t>(n));
-  close(p[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) c.exit_status = WEXITSTATUS(status);
-  return c;
-}
 
 volatile double zero = 0.0;
 volatile double one = 1.0;
@@ -55,20 +30,20 @@ TEST(FpTraps, FaultEndsTheRunWithAMessage) {
       [] { con::enable_fp_traps(); sink = zero / zero; },
   };
   for (auto fault : faults) {
-    Child c = run_child(fault);
+    con_test::Child c = con_test::run_child(fault);
     EXPECT_EQ(c.exit_status, 3);
     EXPECT_NE(c.err.find(fault_message), std::string::npos) << c.err;
   }
 }
 
 TEST(FpTraps, WithoutTrapsNothingHappens) {
-  Child c = run_child([] { sink = one / zero; });
+  con_test::Child c = con_test::run_child([] { sink = one / zero; });
   EXPECT_EQ(c.exit_status, 0);
   EXPECT_EQ(c.err, "");
 }
 
 TEST(FpTraps, GuardMasksThenRestoresWithFlagsCleared) {
-  Child c = run_child([] {
+  con_test::Child c = con_test::run_child([] {
     con::enable_fp_traps();
     {
       con::Fp_Traps_Off guard;
@@ -86,7 +61,7 @@ TEST(FpTraps, GuardMasksThenRestoresWithFlagsCleared) {
 }
 
 TEST(FpTraps, OverflowingAnswerIsRejectedNotFatal) {
-  Child c = run_child([] {
+  con_test::Child c = con_test::run_child([] {
     con::enable_fp_traps();
     std::string screen;
     con::redirect("1e999\n2\n", &screen);
@@ -98,7 +73,7 @@ TEST(FpTraps, OverflowingAnswerIsRejectedNotFatal) {
 
 TEST(FpTraps, DenormalsAreZero) {
 #if defined(__x86_64__) || defined(__i386__)
-  Child c = run_child([] {
+  con_test::Child c = con_test::run_child([] {
     volatile double denormal = 1.0e-310;
     volatile double tiny = 1.0e-300;
     con::enable_fp_traps();
