@@ -55,6 +55,13 @@ bool wide_labels(const Levels& lv, double step) {
   return false;
 }
 
+std::size_t label_room(const Levels& lv, double step, double low, double high, bool wide) {
+  if (lv.last >= lv.first)
+    return 1 + std::max(label(static_cast<double>(lv.first) * step, wide).size(),
+                        label(static_cast<double>(lv.last) * step, wide).size());
+  return 1 + std::max(label(low, wide).size(), label(high, wide).size());
+}
+
 void bar_rectangle(bool vertical, double a, double b, double s1, double s2, bool stroke,
                    bool fill) {
   auto point = [vertical](double along, double across, bool first) {

@@ -25,6 +25,9 @@ Levels levels(double low, double high, double step, std::string_view routine);
 std::string label(double v, bool wide);
 // Wide when two neighbouring levels read the same at 3 significant digits.
 bool wide_labels(const Levels& lv, double step);
+// Characters one label of a bottom key takes, a blank included: the wider of the labels of
+// its first and last levels, or of its two ends when no level falls inside.
+std::size_t label_room(const Levels& lv, double step, double low, double high, bool wide);
 
 // A closed rectangle along a bar from a to b (along-bar coordinates) between the sides s1
 // and s2: (a, s1), (b, s1), (b, s2), (a, s2) and back; `vertical` swaps x and y.

@@ -146,11 +146,7 @@ void DBar_in_BottomLegend(double low_value, double high_value, double contour_in
   const double x0 = L == room ? (xl + xr - 0.5 * F * (n + 1) - L) / 2 : (xl + xr - L) / 2;
   const double x1 = x0 + L;
   const bool wide = keys::wide_labels(lv, ci);
-  const std::size_t m =
-      1 + (lv.last >= lv.first
-               ? std::max(keys::label(static_cast<double>(lv.first) * ci, wide).size(),
-                          keys::label(static_cast<double>(lv.last) * ci, wide).size())
-               : std::max(keys::label(low, wide).size(), keys::label(high, wide).size()));
+  const std::size_t m = keys::label_room(lv, ci, low, high, wide);
   const bool all_labelled =
       high == low || 0.5 * F * static_cast<double>(m) <= ci * L / (high - low);
   const double y0 = all_labelled ? a.ai_page_bottom + F : a.ai_page_bottom + 2 * F;

@@ -56,8 +56,15 @@ constexpr int side_to(int k) { return (k % 3 + 1) % 3; }
 
 // The neighbour across side k of element e: the first element, searched outward from e's
 // own number, that has the same side in the opposite direction (by coordinates).
-template <class Same>
-int find_neighbor(int e, int element_count, Same same_side) {
+template <class Corner>
+int find_neighbor(int e, int k, int element_count, const Corner& corner) {
+  const auto& p = corner(e, side_from(k));
+  const auto& q = corner(e, side_to(k));
+  auto same_side = [&](int f) {
+    for (int a = 0; a < 3; ++a)
+      if (corner(f, a) == q && corner(f, (a + 1) % 3) == p) return true;
+    return false;
+  };
   for (int j = 1; j <= (element_count + 1) / 2; ++j) {
     int f = (e + j - 1) % element_count + 1;
     if (f != e && same_side(f)) return f;
@@ -100,13 +107,7 @@ void DLearn_Spherical_Triangles(int element_count, std::span<const Tri_Nodes> el
     mean = {mean[0] / 3.0, mean[1] / 3.0, mean[2] / 3.0};
     mp::DMake_Uvec(mean, element_centers[e - 1]);
     for (int k = 1; k <= 3; ++k) {
-      const uvec& p = corner(e, side_from(k));
-      const uvec& q = corner(e, side_to(k));
-      neighbors[e - 1][k - 1] = find_neighbor(e, element_count, [&](int f) {
-        for (int a = 0; a < 3; ++a)
-          if (corner(f, a) == q && corner(f, (a + 1) % 3) == p) return true;
-        return false;
-      });
+      neighbors[e - 1][k - 1] = find_neighbor(e, k, element_count, corner);
     }
     if (show_progress) con::write("('+Learning the spherical triangles...',I8)", e);
   }
@@ -135,13 +136,7 @@ void DLearn_Planar_6Node_Grid(int element_count, std::span<const Six_Nodes> elem
     }
     element_centers[e - 1] = {x, y};
     for (int k = 1; k <= 3; ++k) {
-      const Point_xy& p = node(e, side_from(k));
-      const Point_xy& q = node(e, side_to(k));
-      neighbors[e - 1][k - 1] = find_neighbor(e, element_count, [&](int f) {
-        for (int a = 0; a < 3; ++a)
-          if (node(f, a) == q && node(f, (a + 1) % 3) == p) return true;
-        return false;
-      });
+      neighbors[e - 1][k - 1] = find_neighbor(e, k, element_count, node);
     }
     if (show_progress) con::write("('+Learning the planar grid of 6-node triangles...',I6)", e);
   }

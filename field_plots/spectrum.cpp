@@ -201,11 +201,7 @@ void DSpectrum_in_BottomLegend(double low_value, double high_value, std::string_
   const double x0 = L == room ? (xl + xr - 0.5 * F * (n + 1) - L) / 2 : (xl + xr - L) / 2;
   const double x1 = x0 + L;
   const bool wide = keys::wide_labels(lv, t);
-  const std::size_t m =
-      1 + (lv.last >= lv.first
-               ? std::max(keys::label(static_cast<double>(lv.first) * t, wide).size(),
-                          keys::label(static_cast<double>(lv.last) * t, wide).size())
-               : std::max(keys::label(low, wide).size(), keys::label(high, wide).size()));
+  const std::size_t m = keys::label_room(lv, t, low, high, wide);
   const double need = 0.5 * F * static_cast<double>(m);
   const double band = high > low ? t * L / (high - low) : 0;
   const bool all_labelled = high == low || need <= band;
