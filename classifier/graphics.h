@@ -75,7 +75,7 @@ std::string Outline_File_Name(std::string_view feg_file);
 
 // ---- fault traces (graphics_faults.cpp) -----------------------------------------------------
 void Fault_Layer();
-void Plot_Fault_Traces();
+int Plot_Fault_Traces();  // returns the number of traces drawn
 void Fault_Key_Right(double& right_used, double size);
 void Fault_Key_Bottom();
 
@@ -84,5 +84,7 @@ std::string_view trim_blanks(std::string_view s);  // leading and trailing blank
 // Two numbers read in free form from one line (blanks or a comma between them).
 bool read_two_numbers(std::string_view line, double& a, double& b);
 void layer_beep();  // the tone that ends a layer
+// The screen's word on an overlay file that gave nothing to draw; the map goes on without it.
+void nothing_drawn(std::string_view file, std::string_view why);
 
 }  // namespace vs

@@ -217,7 +217,7 @@ void key_sample(const Key_Entry& e, double xa, double xb, double y, double x_tic
 
 }  // namespace
 
-void Plot_Fault_Traces() {
+int Plot_Fault_Traces() {
   // Counting pass: the longest run of coordinate lines sizes the store at first.
   std::size_t longest = 0;
   {
@@ -246,8 +246,12 @@ void Plot_Fault_Traces() {
   });
   ai::DEnd_Group();
 
+  int traces = 0;
   ai::DBegin_Group();
-  Read_Blocks(block, [&](const std::vector<Point>& b, const Trace_State& st) { Block_Line(b, st); });
+  Read_Blocks(block, [&](const std::vector<Point>& b, const Trace_State& st) {
+    Block_Line(b, st);
+    ++traces;
+  });
   ai::DEnd_Group();
 
   ai::DSet_Fill_or_Pattern(false, "foreground");
@@ -257,6 +261,7 @@ void Plot_Fault_Traces() {
     Block_Label(u, b, st);
   });
   ai::DEnd_Group();
+  return traces;
 }
 
 void Fault_Key_Right(double& right_used, double size) {
@@ -336,8 +341,10 @@ void Fault_Layer() {
   }
   g.map.dip_tick_size = con::DPrompt_Real("How large are the dip ticks (in points)?", g.map.dip_tick_size);
   con::write("(/,' Working on fault traces....')");
-  Plot_Fault_Traces();
+  const int traces = Plot_Fault_Traces();
   con::write("('+Working on fault traces....DONE.')");
+  if (traces == 0)
+    nothing_drawn(g.fault_name, "it holds no fault trace of 2 or more points after a header line.");
   Add_Title_Option(g.fault_name);
   layer_beep();
   bool use_bottom, use_right;

@@ -38,13 +38,18 @@ void not_found() {
   con::prompt_state().mt_flashby = false;
 }
 
-[[noreturn]] void bad_grid(const std::string& file, std::string_view why) {
+[[noreturn]] void bad_grid(const std::string& file, std::string_view why, std::string_view more = {}) {
   con::write("(/,' ERROR: Bad data in the .feg file ',A,':',/,' ',A)", file, why);
+  if (!more.empty()) con::write("(' ',A)", more);
   con::DPause_for_Enter();
   throw con::Stop{1};
 }
 
 }  // namespace
+
+void nothing_drawn(std::string_view file, std::string_view why) {
+  con::write("(' WARNING: Nothing was drawn from ',A,':',/,'          ',A)", trimmed(file), why);
+}
 
 // ---- stops ------------------------------------------------------------------------------------
 
@@ -173,7 +178,8 @@ void Basemap_Layer() {
     con::write("(/,' Working on basemap....')");
     const int level = lonlat ? 7 : 3;
     bool success = false;
-    mt::DPlot_Dig(level, g.dig_name, false, 21, success);
+    int points = 0;
+    mt::DPlot_Dig(level, g.dig_name, false, 21, success, 0, false, &points);
     if (!success) {
       con::prompt_state().mt_flashby = false;
       continue;
@@ -183,6 +189,7 @@ void Basemap_Layer() {
       mt::DPlot_Dig(level, g.dig_name, false, 21, success, g.title_method);
     }
     con::write("('+Working on basemap....DONE.')");
+    if (points == 0) nothing_drawn(g.dig_name, "it holds no coordinate lines.");
     Add_Title_Option(g.dig_name);
     break;
   }
@@ -228,6 +235,22 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
     if (in.read(items) != fio::List_Reader::Status::ok)
       bad_grid(file, fio::format("('the ',A,' could not be read (line ',I0,').')", what, in.record_number() + 1));
   };
+  // Every node and element has a line of its own. One whose values run on to the next
+  // line is not what it should be: most often a count above does not match the lines
+  // that follow it, and the reads would fall out of step from there on.
+  const char* const counts_hint = "(Do the counts of nodes and of elements match the lines that follow them?)";
+  auto read_line_of = [&](std::span<const fio::In_Item> items, const char* line_of, const char* what, int k,
+                          const char* holds) {
+    fio::List_Reader first_value = in;
+    first_value.read(items.first(1));
+    const long line = first_value.record_number() + 1;
+    if (in.read(items) != fio::List_Reader::Status::ok)
+      bad_grid(file, fio::format("('the ',A,' could not be read (line ',I0,').')", line_of, in.record_number() + 1),
+               counts_hint);
+    if (in.record_number() + 1 != line)
+      bad_grid(file, fio::format("('line ',I0,', the line of ',A,' ',I0,', does not read as one (',A,').')", line,
+                                 what, k, holds), counts_hint);
+  };
   int nodes = 0;
   {
     const fio::In_Item item(nodes);
@@ -242,7 +265,7 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
   for (int k = 0; k < nodes; ++k) {
     double index = 0, lon = 0, lat = 0;
     const fio::In_Item items[3] = {fio::In_Item(index), fio::In_Item(lon), fio::In_Item(lat)};
-    read(items, "line of a node");
+    read_line_of(items, "line of a node", "node", k + 1, "an index, a longitude and a latitude");
     if (!(lat >= -90.0 && lat <= 90.0) || !std::isfinite(lon))
       bad_grid(file, fio::format("('node ',I0,' lies outside the globe (latitude ',1P,E12.5,').')", k + 1, lat));
     mp::DL7_To_L45(lon, lat, grid.node.emplace_back());
@@ -259,7 +282,7 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
     auto& n = grid.element.emplace_back();
     const fio::In_Item items[4] = {fio::In_Item(index), fio::In_Item(n[0]), fio::In_Item(n[1]),
                                    fio::In_Item(n[2])};
-    read(items, "line of an element");
+    read_line_of(items, "line of an element", "element", e + 1, "an index and three node numbers");
     for (int s = 0; s < 3; ++s)
       if (n[s] < 1 || n[s] > nodes)
         bad_grid(file, fio::format("('element ',I0,' names node ',I0,', but the nodes are numbered 1 to ',I0,'.')",
@@ -401,7 +424,9 @@ void Volcano_Layer() {
   const double R = mp::state().mp_radius_meters, n = mp::state().mp_scale_denominator;
   std::string_view line;
   std::string ns(1, ' '), ew(1, ' ');
+  int volcanoes = 0;
   while (f.next(line)) {
+    ++volcanoes;
     double lat = 0, lon = 0;
     const fio::In_Item items[4] = {fio::In_Item(lat), fio::In_Item(ns, 1), fio::In_Item(lon), fio::In_Item(ew, 1)};
     if (!fio::read_record(line.substr(0, 132), decode, items) || !(std::fabs(lat) <= 90.0)) {
@@ -456,6 +481,7 @@ void Volcano_Layer() {
     ai::DEnd_Group();
   }
   con::write("('+Working on volcanoes....DONE.')");
+  if (volcanoes == 0) nothing_drawn(g.volcano_name, "it holds no volcano lines.");
   layer_beep();
 }
 

@@ -107,6 +107,36 @@ int count_perturbations(fio::Text_In& file) {
   return count;
 }
 
+// Pass 2 takes the line after each block for the next block's header. A line there that
+// is no header of the five kinds is a block that pass 1 did not count (a misspelt header):
+// read by position it would take the next block's place, and the last block would be lost.
+[[noreturn]] void not_a_header(long line_number, const std::string& name, int block, std::string_view rec) {
+  both("('ERROR: Line ',I0,' of ',A,' begins perturbation block #',I0,', but it is not a perturbation header:')",
+       line_number, name, block);
+  both("('       ',A)", trimmed(rec));
+  both("('       (a header begins in column 1 with REFERENCE-FRAME, VOLCANO, POST-SEISMIC, OPENING CRACK or EXTRA).')");
+  Pause_and_Stop();
+}
+
+// After the last counted block: the lines that follow form one more block (a line, three
+// more, data lines of four numbers and an end line of -----) only when a header there was
+// misspelt; footer lines do not.
+void check_no_block_follows(fio::Text_In& file, const std::string& name, int block) {
+  std::string_view line;
+  if (!file.next(line) || starts(as_record(line), "=====")) return;
+  const long first = file.line_number();
+  const std::string header(as_record(line));
+  for (int k = 0; k < 3; ++k)
+    if (!file.next(line)) return;
+  double values[4];
+  const fio::In_Item items[] = {values[0], values[1], values[2], values[3]};
+  while (file.next(line)) {
+    const std::string_view rec = as_record(line);
+    if (starts(rec, "-----")) not_a_header(first, name, block, header);
+    if (fio::List_Reader(rec).read(items) != fio::List_Reader::Status::ok) return;
+  }
+}
+
 // Pass 2: names, descriptions, classes and vectors of the P blocks.
 void read_blocks(fio::Text_In& file, const std::string& name) {
   Run& r = run();
@@ -118,6 +148,7 @@ void read_blocks(fio::Text_In& file, const std::string& name) {
   const fio::In_Item items[] = {lon, lat, vE, vN};
   for (int i = 0; i < p; ++i) {
     const std::string_view header = in.next(i + 1);
+    if (header_kind(header) == Header::none) not_a_header(in.line_number(), name, i + 1, header);
     std::string pert_name(header.substr(0, std::min(header.size(), name_length)));
     pert_name.resize(name_length, ' ');
     r.pert_class[i] = pert_name == "REFERENCE-FRAME" ? 1 : 2;
@@ -153,6 +184,7 @@ void read_blocks(fio::Text_In& file, const std::string& name) {
       vec[2 * (k - 1) + 1] = vN;
     }
   }
+  check_no_block_follows(file, name, p + 1);
 }
 
 // Norms and unit vectors; returns the number of null perturbations.

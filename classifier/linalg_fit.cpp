@@ -1,6 +1,8 @@
 // Least-squares amplitudes of the perturbations and the amplitude reports.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,72 @@ void perturbation_report() {
   con::DPause_for_Enter();
 }
 
+// The description line of a perturbation, as its report shows it.
+std::string_view description(int j) {
+  const Run& r = run();
+  return trimmed(r.pert_name[j].compare(0, 5, "EXTRA") == 0 ? r.pert_text1[j] : r.pert_text2[j]);
+}
+
+// After a rank-deficient fit: which perturbations the fit cannot tell apart. With R the
+// triangle of the QR factors of the unit vectors (m rows, n columns), a column whose
+// diagonal entry is negligible lies in the span of the columns before it; its
+// coefficients over the independent ones follow from R alone.
+void name_dependent_perturbations(int m, int n, const double* qr) {
+  const auto R = [&](int i, int j) { return qr[i + j * static_cast<std::size_t>(m)]; };
+  double largest = 0;
+  for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(R(j, j)));
+  const double tolerance = Dependence_Tolerance(m, n) * largest;
+  std::vector<int> independent;
+  std::vector<bool> named(n, false);
+  std::vector<double> c(n);
+  std::vector<std::string> lines;
+  for (int l = 0; l < n; ++l) {
+    if (std::fabs(R(l, l)) > tolerance) {
+      independent.push_back(l);
+      continue;
+    }
+    // Back substitution over the independent columns before l.
+    double biggest = 0;
+    for (std::size_t t = independent.size(); t-- > 0;) {
+      const int i = independent[t];
+      double sum = R(i, l);
+      for (std::size_t u = t + 1; u < independent.size(); ++u) sum -= R(i, independent[u]) * c[independent[u]];
+      c[i] = sum / R(i, i);
+      biggest = std::max(biggest, std::fabs(c[i]));
+    }
+    std::string with;
+    int count = 0;
+    for (int i : independent)
+      if (std::fabs(c[i]) > 1.0E-6 * biggest) {
+        with += (count++ ? ", #" : "#") + std::to_string(i + 1);
+        named[i] = true;
+      }
+    named[l] = true;
+    if (count == 0)
+      lines.push_back("   #" + std::to_string(l + 1) + " is null over the benchmarks kept");
+    else
+      lines.push_back("   #" + std::to_string(l + 1) + (count == 1 ? " has the direction of " : " is a combination of ") +
+                      with);
+  }
+  both("('Over the benchmarks kept, these perturbations cannot be told apart (numbered in the',/,"
+       "'order of the report above):')");
+  for (const auto& line : lines) both("(A)", line);
+  for (int j = 0; j < n; ++j)
+    if (named[j]) both("('   #',I0,': ',A,' ',A)", j + 1, run().pert_name[j], description(j));
+}
+
 }  // namespace
+
+double Dependence_Tolerance(int m, int n) { return std::max(m, n) * std::numeric_limits<double>::epsilon(); }
+
+int First_Dependent_Column(int m, int n, const double* qr) {
+  double largest = 0;
+  for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(qr[j + j * static_cast<std::size_t>(m)]));
+  const double tolerance = Dependence_Tolerance(m, n) * largest;
+  for (int j = 0; j < n; ++j)
+    if (!(std::fabs(qr[j + j * static_cast<std::size_t>(m)]) > tolerance)) return j + 1;
+  return 0;
+}
 
 Measures Amplitude_Measures(const double* v, int n_bench) {
   Measures m;
@@ -95,7 +162,10 @@ void Solve_Amplitudes() {
   const int p = r.n_pert, n2 = r.N2;
   std::vector<double> a = r.pert_unit;
   std::vector<double> b = r.resid_12;
-  const int info = Call_dgels(n2, p, a.data(), b.data());
+  int info = Call_dgels(n2, p, a.data(), b.data());
+  // dgels stops only at an exact zero on the diagonal of R; one at the rounding level of
+  // the other columns is as singular, and would give amplitudes of 1E15 or an overflow.
+  if (info == 0) info = First_Dependent_Column(n2, p, a.data());
   if (info != 0) {
     con::write(
         "(' ERROR: dgels of MKL could not solve overdetermined amplitudes problem by least-squares.',/,' info = ',I12)",
@@ -103,6 +173,7 @@ void Solve_Amplitudes() {
     log_only(
         "('ERROR: dgels of MKL could not solve overdetermined amplitudes problem by least-squares.',/,' info = ',I12)",
         info);
+    if (info > 0) name_dependent_perturbations(n2, p, a.data());
     Pause_and_Stop();
   }
   r.amplitude.assign(b.begin(), b.begin() + p);

@@ -88,19 +88,39 @@ int continuation_lines(const fio::Format& format, std::span<const fio::In_Item> 
 
 // Data records that read their first two items; the first that does not (or the end of
 // the file) ends the data. A record of several lines (slashes in the format) counts once,
-// with all its lines, even when its first two items are on its first line.
-int count_data_lines(fio::Text_In& file, const fio::Format& format, int extra_lines) {
+// with all its lines, even when its first two items are on its first line. A trailer line
+// ends the data as intended; but when data records follow the line that ended them, they
+// are not left out without a word: the screen and the log say where the reading stopped
+// (`kind` names the file in that warning).
+int count_data_lines(fio::Text_In& file, const fio::Format& format, int extra_lines, std::string_view kind,
+                     const std::string& name) {
   double lon = 0, lat = 0;
   const fio::In_Item items[] = {lon, lat};
-  int n = 0;
   std::string_view line;
-  while (file.next(line)) {
+  long first_line = 0;
+  auto next_record = [&](bool& whole) {
+    if (!file.next(line)) return false;
+    first_line = file.line_number();
     Line_Counter counter{&file};
-    if (!fio::read_record(line, format, items, next_counted_line, &counter)) break;
+    whole = fio::read_record(line, format, items, next_counted_line, &counter);
     int k = counter.used;
-    while (k < extra_lines && file.next(line)) ++k;
-    if (k < extra_lines) break;
-    ++n;
+    while (whole && k < extra_lines && file.next(line)) ++k;
+    whole = whole && k == extra_lines;
+    return true;
+  };
+  int n = 0;
+  bool whole = false;
+  while (next_record(whole) && whole) ++n;
+  if (!whole) {
+    const long stopped_at = first_line;
+    int later = 0;
+    while (next_record(whole))
+      if (whole) ++later;
+    if (later > 0) {
+      both("('WARNING: Reading of ',A,' file ',A,' stopped at its line ',I0,', which does not read as a data line;')",
+           kind, name, stopped_at);
+      both("('         ',I0,' benchmarks were read, and the ',I0,' data lines after it were ignored.')", n, later);
+    }
   }
   return n;
 }
@@ -155,7 +175,7 @@ void Read_GPS_File() {
   fio::Text_In file;
   fio::Format format;
   open_table(file, r.gps_file, "('ERROR: This .GPS file was not found (in current folder).')", format);
-  const int n = count_data_lines(file, format, continuation_lines(format, items));
+  const int n = count_data_lines(file, format, continuation_lines(format, items), ".GPS", r.gps_file);
 
   r.N_gps = n;
   r.gps_Elon.assign(n, 0.0);
@@ -236,7 +256,7 @@ void Read_Misfit_File() {
   fio::Text_In file;
   fio::Format format;
   open_table(file, r.svo_file, "('ERROR: This expected file was not found (in current folder).')", format);
-  const int n = count_data_lines(file, format, continuation_lines(format, items));
+  const int n = count_data_lines(file, format, continuation_lines(format, items), "misfit", r.svo_file);
   con::write("(' ')");
   both("(I6,' benchmarks found in file ',A)", n, r.svo_file);
 

@@ -20,12 +20,18 @@ constexpr int title_font = 10;
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r") == std::string_view::npos; }
 
+// lon - from brought within -180 to 180 degrees (each reduced first, so that no
+// difference of two finite longitudes can overflow).
+double longitude_offset(double lon, double from) {
+  return std::remainder(std::remainder(lon, 360.0) - std::remainder(from, 360.0), 360.0);
+}
+
 // A polyline being read: its titles, and in title mode its points.
 struct Polyline {
   std::array<std::string, 3> titles;
   int j = 0;                  // titles held
   int k = 0;                  // points
-  double sum_a = 0, sum_b = 0;
+  double sum_a = 0, sum_b = 0;  // on level 7, longitudes are summed as offsets from first_a
   double first_a = 0, first_b = 0, second_a = 0, second_b = 0;
   bool open = false;
   void clear() { *this = Polyline{}; }
@@ -37,7 +43,7 @@ void write_titles(int level, const Polyline& p, int method) {
   bool relative;
   double xj;
   if (method == 1) {
-    a = p.sum_a / p.k;
+    a = level == 7 ? p.first_a + p.sum_a / p.k : p.sum_a / p.k;
     b = p.sum_b / p.k;
     angle = 0.0;
     relative = false;
@@ -73,11 +79,12 @@ void write_titles(int level, const Polyline& p, int method) {
 }  // namespace
 
 void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& success,
-               int title_method, bool trace_rind) {
+               int title_method, bool trace_rind, int* points) {
   (void)unit;  // files are opened by name; the channel number has no meaning here
   if (level != 3 && level != 7)
     ai::fatal(fio::format("(' ERROR: Incorrect level ',I2,' in CALL DPlot_Dig.')", level));
   success = false;
+  if (points) *points = 0;
   std::size_t end = file.find_last_not_of(' ');
   const std::string name(file.substr(0, end == std::string_view::npos ? 0 : end + 1));
   fio::Text_In in;
@@ -142,13 +149,15 @@ void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& succ
       if (p.j < 3) {
         std::size_t first = buf.find_first_not_of(' ');
         std::size_t last = buf.find_last_not_of(' ');
-        p.titles[p.j++] = buf.substr(first, last - first + 1);
+        // A line blank in its first 26 columns is a title line with a blank title.
+        p.titles[p.j++] = first == std::string::npos ? std::string() : buf.substr(first, last - first + 1);
       }
       ++i;
       continue;
     }
     a *= per_unit;
     b *= per_unit;
+    if (points) ++*points;
     if (draw) {
       if (!p.open) {
         if (level == 3)
@@ -162,12 +171,15 @@ void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& succ
       }
     } else {
       ++p.k;
-      p.sum_a += a;
-      p.sum_b += b;
       if (p.k == 1) {
         p.first_a = a;
         p.first_b = b;
-      } else if (p.k == 2) {
+      }
+      // The centre of a polyline that crosses the date line (178, 179, -179) lies on the
+      // circle near its points, not at the plain mean of the longitudes.
+      p.sum_a += level == 7 ? longitude_offset(a, p.first_a) : a;
+      p.sum_b += b;
+      if (p.k == 2) {
         p.second_a = a;
         p.second_b = b;
       }

@@ -111,9 +111,10 @@ void DTop_Titles(std::string_view line1, std::string_view line2);
 // unit, scaled by mt_meters_per_xy_unit) or 7 (lon, lat). title_method 0 draws the polylines
 // (closed and filled when `fill`); 1 writes their titles upright at each polyline's centre,
 // 2 along its first segment. success is false only when the file cannot be opened. `unit`
-// is the caller's channel number, kept for the call's shape.
+// is the caller's channel number, kept for the call's shape. *points, when given, gets the
+// number of coordinate lines read as points.
 void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& success,
-               int title_method = 0, bool trace_rind = false);
+               int title_method = 0, bool trace_rind = false, int* points = nullptr);
 
 // ---- fault dip ticks (dipticks.cpp) --------------------------------------------------------
 // style: D box, N tick, T open triangle, P/S filled triangle, L/R strike-slip hooks.
