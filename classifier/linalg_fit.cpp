@@ -88,10 +88,19 @@ void name_dependent_perturbations(int m, int n, const double* qr) {
   double largest = 0;
   for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(R(j, j)));
   const double tolerance = Dependence_Tolerance(m, n) * largest;
+  const auto numbers = [](const std::vector<int>& list) {
+    std::string s;
+    for (int i : list) s += (s.empty() ? "#" : ", #") + std::to_string(i + 1);
+    return s;
+  };
+  // Dependent columns with the same independent ones behind them share a line.
+  struct Relation {
+    std::vector<int> of, dependent;
+  };
+  std::vector<Relation> relations;
   std::vector<int> independent;
   std::vector<bool> named(n, false);
   std::vector<double> c(n);
-  std::vector<std::string> lines;
   for (int l = 0; l < n; ++l) {
     if (std::fabs(R(l, l)) > tolerance) {
       independent.push_back(l);
@@ -106,23 +115,25 @@ void name_dependent_perturbations(int m, int n, const double* qr) {
       c[i] = sum / R(i, i);
       biggest = std::max(biggest, std::fabs(c[i]));
     }
-    std::string with;
-    int count = 0;
+    std::vector<int> of;
     for (int i : independent)
-      if (std::fabs(c[i]) > 1.0E-6 * biggest) {
-        with += (count++ ? ", #" : "#") + std::to_string(i + 1);
-        named[i] = true;
-      }
-    named[l] = true;
-    if (count == 0)
-      lines.push_back("   #" + std::to_string(l + 1) + " is null over the benchmarks kept");
+      if (std::fabs(c[i]) > 1.0E-6 * biggest) of.push_back(i);
+    auto same = std::find_if(relations.begin(), relations.end(), [&](const Relation& x) { return x.of == of; });
+    if (same == relations.end())
+      relations.push_back({of, {l}});
     else
-      lines.push_back("   #" + std::to_string(l + 1) + (count == 1 ? " has the direction of " : " is a combination of ") +
-                      with);
+      same->dependent.push_back(l);
+    for (int i : of) named[i] = true;
+    named[l] = true;
   }
-  both("('Over the benchmarks kept, these perturbations cannot be told apart (numbered in the',/,"
-       "'order of the report above):')");
-  for (const auto& line : lines) both("(A)", line);
+  both("('Over the benchmarks kept, these perturbations cannot be told apart',/,"
+       "'(numbered in the order of the log, null perturbations left out):')");
+  for (const Relation& x : relations) {
+    const bool one = x.dependent.size() == 1;
+    const char* verb = x.of.size() == 1 ? (one ? " has the direction of " : " have the direction of ")
+                                        : (one ? " is a combination of " : " are combinations of ");
+    both("('   ',A,A,A)", numbers(x.dependent), verb, numbers(x.of));
+  }
   for (int j = 0; j < n; ++j)
     if (named[j]) both("('   #',I0,': ',A,' ',A)", j + 1, run().pert_name[j], description(j));
 }
@@ -165,7 +176,11 @@ void Solve_Amplitudes() {
   int info = Call_dgels(n2, p, a.data(), b.data());
   // dgels stops only at an exact zero on the diagonal of R; one at the rounding level of
   // the other columns is as singular, and would give amplitudes of 1E15 or an overflow.
-  if (info == 0) info = First_Dependent_Column(n2, p, a.data());
+  // The first column found so is reported as dgels reports an exact zero.
+  if (info >= 0) {
+    const int dependent = First_Dependent_Column(n2, p, a.data());
+    if (dependent > 0) info = dependent;
+  }
   if (info != 0) {
     con::write(
         "(' ERROR: dgels of MKL could not solve overdetermined amplitudes problem by least-squares.',/,' info = ',I12)",
