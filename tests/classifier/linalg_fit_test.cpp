@@ -349,3 +349,189 @@ TEST(FitAmplitudes, InjectedAmplitudesComeBack) {
 }
 
 }  // namespace
+
+namespace collinear {
+
+constexpr int nb = 30, n2 = 2 * nb;
+
+// Orthonormal vectors over n2 rows, by Gram-Schmidt from seeded normal deviates.
+std::vector<std::vector<double>> orthonormal(int count, std::mt19937_64& gen, int rows = n2) {
+  std::normal_distribution<double> normal;
+  std::vector<std::vector<double>> q;
+  while (static_cast<int>(q.size()) < count) {
+    std::vector<double> v(rows);
+    for (double& x : v) x = normal(gen);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& b : q) {
+        double dot = 0;
+        for (int i = 0; i < rows; ++i) dot += v[i] * b[i];
+        for (int i = 0; i < rows; ++i) v[i] -= dot * b[i];
+      }
+    double norm = 0;
+    for (double x : v) norm += x * x;
+    for (double& x : v) x /= std::sqrt(norm);
+    q.push_back(v);
+  }
+  return q;
+}
+
+std::vector<double> mix(std::initializer_list<std::pair<double, const std::vector<double>*>> terms) {
+  std::vector<double> v(terms.begin()->second->size(), 0.0);
+  for (const auto& [a, u] : terms)
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] += a * (*u)[i];
+  return v;
+}
+
+// A run record holding only what the fit reads: the perturbations (named P1, P2, ...) and
+// resid_12 = the sum of amplitude(j) times unit vector j.
+void set_fit(int rows, const std::vector<std::vector<double>>& vecs, const std::vector<double>& amplitudes) {
+  vs::Run& r = vs::run();
+  r.n_bench = rows / 2;
+  r.N2 = rows;
+  std::vector<std::string> names;
+  for (std::size_t j = 0; j < vecs.size(); ++j) {
+    std::string name = "P" + std::to_string(j + 1);
+    name.resize(15, ' ');
+    names.push_back(name);
+  }
+  set_perturbations(vecs, std::vector<int>(vecs.size(), 2), names);
+  r.resid_12.assign(rows, 0.0);
+  for (std::size_t j = 0; j < amplitudes.size(); ++j)
+    for (int i = 0; i < rows; ++i) r.resid_12[i] += amplitudes[j] * r.pert_unit[j * rows + i];
+}
+
+}  // namespace collinear
+
+// Perturbations whose directions are the same, or a combination of others, over the
+// benchmarks kept: the rank deficiency is numerical (dgels need not find an exact zero),
+// yet the fit stops and names them. Directions that are merely close still fit, and give
+// back the amplitudes put in.
+TEST(FitAmplitudes, DirectionsThatCannotBeToldApart) {
+  using namespace collinear;
+  std::mt19937_64 gen(20261226);
+  const auto q = orthonormal(4, gen);
+  const std::vector<double> v1 = mix({{3.0, &q[0]}, {1.0, &q[1]}}), v2 = mix({{-2.0, &q[1]}, {0.5, &q[2]}});
+  std::vector<std::vector<double>> copies;
+  for (int k = 0; k < 21; ++k) copies.push_back(mix({{1.0 + k / 7.0, &v1}}));
+  std::string copies_line = "   #2";
+  for (int k = 3; k <= 21; ++k) copies_line += ", #" + std::to_string(k);
+  copies_line += " have the direction of #1";
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> vecs;
+    int info;
+    std::vector<std::string> lines;  // in the log, in this order
+    std::vector<int> named;          // the perturbations listed below them (empty: all)
+  } cases[] = {
+      {"a bit-identical copy", {v1, v1}, 2, {"   #2 has the direction of #1"}, {}},
+      {"a copy three times as long", {v1, mix({{3.0, &v1}})}, 2, {"   #2 has the direction of #1"}, {}},
+      {"21 copies of one", copies, 2, {copies_line}, {}},
+      {"a copy after another perturbation", {v1, v2, mix({{-0.7, &v1}})}, 3, {"   #3 has the direction of #1"}, {1, 3}},
+      {"a combination of two", {v1, v2, mix({{0.6, &v1}, {-0.8, &v2}})}, 3, {"   #3 is a combination of #1, #2"}, {}},
+      {"two relations", {v1, v2, mix({{2.0, &v2}}), mix({{1.0, &v1}, {1.0, &v2}}), mix({{-1.0, &v2}})}, 3,
+       {"   #3, #5 have the direction of #2", "   #4 is a combination of #1, #2"}, {}},
+  };
+  const auto listing = [](int j) {
+    std::string name = "P" + std::to_string(j);
+    name.resize(15, ' ');
+    return "   #" + std::to_string(j) + ": " + name + " second line";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box("\n");
+    set_fit(n2, c.vecs, {});
+    EXPECT_EQ(stop_status(vs::Solve_Amplitudes), 1) << box.screen;
+    const auto log = box.log_lines();
+    long at = find_line(log, "ERROR: dgels of MKL could not solve overdetermined amplitudes problem by least-squares.");
+    EXPECT_GE(at, 0) << box.log_text();
+    if (at < 0) continue;
+    EXPECT_EQ(log[at + 1], fio::format("(' info = ',I12)", c.info));
+    for (const auto& line : c.lines) {
+      const long found = find_line(log, line, at);
+      EXPECT_GT(found, at) << line << "\n" << box.log_text();
+      at = std::max(at, found);
+    }
+    for (int j = 1; j <= static_cast<int>(c.vecs.size()); ++j) {
+      const bool named = c.named.empty() || std::find(c.named.begin(), c.named.end(), j) != c.named.end();
+      EXPECT_EQ(has_line(log, listing(j)), named) << listing(j) << "\n" << box.log_text();
+    }
+    EXPECT_TRUE(has_line(box.screen_lines(), c.lines.front())) << box.screen;
+  }
+
+  // Close but distinguishable: the second direction leans off the first by 1E-6 or 1E-10
+  // radians; the fit gives back the amplitudes 2 and -3, with an error that grows as the
+  // angle shrinks (the rounding of the residual over the angle).
+  for (const double lean : {1.0E-6, 1.0E-10}) {
+    SCOPED_TRACE(lean);
+    Sandbox box;
+    const std::vector<double> near = mix({{1.0, &q[0]}, {lean, &q[1]}});
+    set_fit(n2, {q[0], near}, {2.0, -3.0});
+    ASSERT_EQ(stop_status(vs::Solve_Amplitudes), std::nullopt) << box.screen;
+    const double allowed = 1.0E-13 / lean;
+    EXPECT_NEAR(vs::run().amplitude[0], 2.0, allowed);
+    EXPECT_NEAR(vs::run().amplitude[1], -3.0, allowed);
+  }
+}
+
+// Seeded sweep: random perturbation sets over small networks in which some perturbations
+// are, by construction, combinations of earlier ones. The fit must stop exactly when one
+// is, name the first as info, and list exactly the perturbations involved; otherwise it
+// must give back the amplitudes put in.
+TEST(FitAmplitudes, SeededSweepOfDependentDirections) {
+  using namespace collinear;
+  std::mt19937_64 gen(1706);
+  std::normal_distribution<double> normal;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int rows = 2 * (2 + static_cast<int>(gen() % 24));
+    const int p = 1 + static_cast<int>(gen() % std::min(8, rows));
+    std::vector<std::vector<double>> vecs;
+    std::vector<std::vector<double>> over;  // each vector's coefficients over the independent ones
+    std::vector<int> dependent;
+    for (int j = 0; j < p; ++j) {
+      std::vector<double> v(rows, 0.0), c(p, 0.0);
+      if (j > 0 && unit(gen) < 0.3) {
+        const int terms = 1 + static_cast<int>(gen() % std::min(3, j));
+        for (int t = 0; t < terms; ++t) {
+          const int from = static_cast<int>(gen() % j);
+          const double a = (gen() % 2 ? 1 : -1) * (0.5 + 1.5 * unit(gen));
+          for (int i = 0; i < rows; ++i) v[i] += a * vecs[from][i];
+          for (int k = 0; k < p; ++k) c[k] += a * over[from][k];
+        }
+        dependent.push_back(j);
+      } else {
+        const double scale = 0.1 + 9.9 * unit(gen);
+        for (double& x : v) x = scale * normal(gen);
+        c[j] = 1.0;
+      }
+      vecs.push_back(v);
+      over.push_back(c);
+    }
+    std::vector<double> amplitudes(p);
+    for (double& a : amplitudes) a = 5 * normal(gen);
+    Sandbox box("\n");
+    set_fit(rows, vecs, dependent.empty() ? amplitudes : std::vector<double>{});
+    const auto status = stop_status(vs::Solve_Amplitudes);
+    if (dependent.empty()) {
+      ASSERT_EQ(status, std::nullopt) << box.screen;
+      for (int j = 0; j < p; ++j) EXPECT_NEAR(vs::run().amplitude[j], amplitudes[j], 1e-8 * (1 + std::fabs(amplitudes[j])));
+      continue;
+    }
+    ASSERT_EQ(status, 1) << box.screen;
+    const auto log = box.log_lines();
+    EXPECT_TRUE(has_line(log, fio::format("(' info = ',I12)", dependent.front() + 1))) << box.log_text();
+    std::vector<bool> involved(p, false);
+    for (int j : dependent) {
+      involved[j] = true;
+      for (int k = 0; k < p; ++k)
+        if (over[j][k] != 0) involved[k] = true;
+    }
+    for (int j = 0; j < p; ++j) {
+      const std::string listed = "   #" + std::to_string(j + 1) + ": P" + std::to_string(j + 1) + " ";
+      bool found = false;
+      for (const auto& line : log) found |= line.rfind(listed, 0) == 0;
+      EXPECT_EQ(found, involved[j]) << listed << "\n" << box.log_text();
+    }
+  }
+}
