@@ -167,6 +167,8 @@ TEST(ReadEllipsarLog, OneNullFrameTermKeepsItsClassFlag) {
 }
 
 TEST(ReadEllipsarLog, Failures) {
+  const std::string not_a_header_rule =
+      "       (a header begins in column 1 with REFERENCE-FRAME, VOLCANO, POST-SEISMIC, OPENING CRACK or EXTRA).";
   struct Case {
     const char* what;
     std::string input, log;
@@ -203,6 +205,30 @@ TEST(ReadEllipsarLog, Failures) {
       {"a data line with a word", "\n\n\n", log_of({{"EXTRA one", "175 -39 1 north\r\n"}}),
        {"ERROR: Line 9 of Ellipsar_log.txt (perturbation block #1) does not read as four numbers:"},
        "does not read as four numbers:"},
+      // A misspelt header is not counted in the first pass; read by position, its block
+      // took the next one's place and the last block was lost.
+      {"a misspelt header in the middle", "\n\n\n",
+       log_of({{"EXTRA one", "175 -39 1 1\r\n"}, {"REFERENCE_FRAME two", "176 -39 1 1\r\n"},
+               {"VOLCANO three", "177 -39 1 1\r\n"}}),
+       {"ERROR: Line 11 of Ellipsar_log.txt begins perturbation block #2, but it is not a perturbation header:",
+        "       REFERENCE_FRAME two", not_a_header_rule},
+       "ERROR: Line 11 of Ellipsar_log.txt begins perturbation block #2, but it is not a perturbation header:"},
+      {"a misspelt first header", "\n\n\n", log_of({{"Volcano one", "175 -39 1 1\r\n"}, {"EXTRA two", "176 -39 1 1\r\n"}}),
+       {"ERROR: Line 5 of Ellipsar_log.txt begins perturbation block #1, but it is not a perturbation header:"},
+       "       Volcano one"},
+      {"a misspelt last header", "\n\n\n",
+       log_of({{"EXTRA one", "175 -39 1 1\r\n"}, {"EXTRA two", "176 -39 1 1\r\n"}, {"extra three", "177 -39 1 1\r\n"}}),
+       {"ERROR: Line 17 of Ellipsar_log.txt begins perturbation block #3, but it is not a perturbation header:",
+        "       extra three"},
+       "begins perturbation block #3"},
+      {"a misspelt last header of a block without data lines", "\n\n\n",
+       log_of({{"EXTRA one", "175 -39 1 1\r\n"}, {"OPENING_CRACK two", ""}}),
+       {"ERROR: Line 11 of Ellipsar_log.txt begins perturbation block #2, but it is not a perturbation header:"},
+       "       OPENING_CRACK two"},
+      {"no header spelt right at all", "\n\n\n\n", log_of({{"Extra one", "175 -39 1 1\r\n"}}),
+       {"     0 velocity-perturbations vectors are listed in this file.",
+        "ERROR: Line 5 of Ellipsar_log.txt begins perturbation block #1, but it is not a perturbation header:"},
+       "       Extra one"},
   };
   for (const Case& c : cases) {
     Sandbox box(c.input);
@@ -213,6 +239,27 @@ TEST(ReadEllipsarLog, Failures) {
     for (const auto& line : c.log_lines) EXPECT_TRUE(has_line(log, line)) << c.what << ": " << line << "\n" << box.log_text();
     EXPECT_NE(box.screen.find(c.screen), std::string::npos) << c.what << "\n" << box.screen;
     EXPECT_EQ(box.screen.find("remain."), std::string::npos) << c.what;  // the screen keeps its own spelling
+  }
+}
+
+// Lines after the last block that do not make a block of their own (no end line of -----
+// after a header-like line, three more and data lines) are footers, with or without a
+// rule of "=" before them.
+TEST(ReadEllipsarLog, FootersAreNoBlocks) {
+  const std::string block = crlf({"1", "2", "3", "=====", "EXTRA one", "t1", "t2", "cols", "175 -39 1 1", "-----"});
+  const std::string footers[] = {
+      crlf({"Summary of the run", "a", "b", "c", "175 -39 1 1", "Ellipsar finished normally."}),
+      crlf({"Ellipsar finished normally.", "-----"}),
+      crlf({"=====", "A footer shaped like a block", "a", "b", "c", "175 -39 1 1", "-----"}),
+      "",
+  };
+  for (const auto& footer : footers) {
+    SCOPED_TRACE(footer);
+    Sandbox box("\n\n\n");
+    small_network();
+    box.write("Ellipsar_log.txt", block + footer);
+    EXPECT_EQ(stop_status(vs::Read_Ellipsar_Log), std::nullopt) << box.screen;
+    EXPECT_EQ(vs::run().n_pert, 1);
   }
 }
 
