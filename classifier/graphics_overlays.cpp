@@ -289,10 +289,22 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
                                    e + 1, n[s], nodes));
   }
   int fault_elements = 0;
+  // With one element line more than its count says, that line is read as this count: a
+  // line that reads as an element is no count of fault elements.
+  fio::List_Reader as_element = in;
+  int e[4] = {};
+  const fio::In_Item element_items[4] = {fio::In_Item(e[0]), fio::In_Item(e[1]), fio::In_Item(e[2]),
+                                         fio::In_Item(e[3])};
+  const bool element_like = as_element.read(element_items) == fio::List_Reader::Status::ok;
   {
     const fio::In_Item item(fault_elements);
     read({&item, 1}, "number of fault elements");
   }
+  if (fault_elements > 0 && element_like && as_element.record_number() == in.record_number())
+    bad_grid(file,
+             fio::format("('line ',I0,', the line of the number of fault elements, reads as the line of an element.')",
+                         in.record_number() + 1),
+             counts_hint);
   if (fault_elements > 0) Fault_Elements_Stop();
 }
 

@@ -223,5 +223,36 @@ TEST_F(Faults, AMissingFileIsAskedForWithFlashByOff) {
   finish();
 }
 
+// A fault file that gives no trace is named on the screen, and the layer goes on to its key.
+TEST_F(Faults, AFileWithoutATraceIsNamed) {
+  const std::string one_trace = std::string("F   1R\r\n") + start + east_point(100) + "***\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool warned;
+  } cases[] = {
+      {"an empty file", "", true},
+      {"coordinates before any header", std::string(start) + east_point(100) + "***\r\n", true},
+      {"blocks of one point", std::string("F   1R\r\n") + start + "***\r\n" + east_point(50) + "***\r\n", true},
+      {"a block never ended", std::string("F   1R\r\n") + start + east_point(100), true},
+      {"one trace", one_trace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ai::reset();
+    vs::reset_graphics();
+    open_page();
+    write_file("f.txt", c.text);
+    const Outcome o = run("f.txt\n\n", [] { vs::Fault_Layer(); });
+    ASSERT_FALSE(o.stopped) << o.screen;
+    const std::string warning =
+        "\nWARNING: Nothing was drawn from f.txt:\n         it holds no fault trace of 2 or more points after a header "
+        "line.";
+    EXPECT_EQ(o.screen.find(warning) != std::string::npos, c.warned) << o.screen;
+    EXPECT_EQ(vs::graphics().map.bottom_used, 365);  // the key follows all the same
+    finish();
+  }
+}
+
 }  // namespace
 }  // namespace graphics_test

@@ -205,6 +205,19 @@ TEST_F(Overlays, BadGridsGiveAMessageNeverAnOutOfRangeNode) {
       {feg_text(nodes, {{0, 3, 2}}), "element 1 names node 0, but the nodes are numbered 1 to 3.", true},
       {feg_text(nodes, {}), "has no elements, so it has no outline to draw.", false},
       {"title\r\n3\r\n1 176 -39\r\n2 177\r\n", "could not be read", true},
+      // Counts one off: the reads used to fall out of step and end in the notice on fault
+      // elements, or in a node number out of range.
+      {"title\r\n2\r\n1 176 -39\r\n2 176.5 -39\r\n3 176.5 -39.5\r\n1\r\n1 1 3 2\r\n0\r\n",
+       "line 6, the line of element 1, does not read as one (an index and three node numbers).", true},
+      {"title\r\n4\r\n1 176 -39\r\n2 176.5 -39\r\n3 176.5 -39.5\r\n1\r\n1 1 3 2\r\n0\r\n",
+       "line 6, the line of node 4, does not read as one (an index, a longitude and a latitude).", true},
+      {"title\r\n3\r\n1 176 -39\r\n2 176.5 -39\r\n3 176.5 -39.5\r\n2\r\n1 1 3 2\r\n0\r\n",
+       "the line of an element could not be read (line 8).", true},
+      {"title\r\n3\r\n1 176 -39\r\n2 176.5 -39\r\n3 176.5 -39.5\r\n0\r\n1 1 3 2\r\n0\r\n",
+       "line 7, the line of the number of fault elements, reads as the line of an element.", true},
+      // A blank line before a node's values is no harm.
+      {"title\r\n3\r\n\r\n1 176 -39\r\n2 176.5 -39\r\n3 176.5 -39.5\r\n0\r\n0\r\n",
+       "has no elements, so it has no outline to draw.", false},
       {feg_text(nodes, {{1, 3, 2}}, 2), "This .feg (finite element grid) file contains fault elements!", true},
   };
   for (const Case& c : cases) {
@@ -216,6 +229,10 @@ TEST_F(Overlays, BadGridsGiveAMessageNeverAnOutOfRangeNode) {
     const Outcome o = run("bad.feg\n\n\n\n", [] { vs::Grid_Outline_Layer(); });
     EXPECT_EQ(o.stopped, c.stops) << o.screen;
     EXPECT_NE(o.screen.find(c.message), std::string::npos) << o.screen;
+    const std::string m = c.message;
+    if (m.rfind("line ", 0) == 0 || m.rfind("the line of", 0) == 0)
+      EXPECT_NE(o.screen.find("(Do the counts of nodes and of elements match the lines that follow them?)"),
+                std::string::npos);
     EXPECT_FALSE(fs::exists("outline_of_bad.feg.dig"));
   }
 }
@@ -286,6 +303,46 @@ TEST_F(Overlays, VolcanoFilesMissingOrBad) {
   EXPECT_NE(o.screen.find("\nERROR: Bad line of data in file bad.dat:\n" + std::string(61, 'v') + "39.2x0 S 175.570 E"),
             std::string::npos)
       << o.screen;
+}
+
+// Overlay files that give nothing to draw are named on the screen; the layer goes on.
+TEST_F(Overlays, FilesWithNothingToDrawAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<void()> layer;
+    const char* file;
+    std::string text, answers, why;
+  } cases[] = {
+      {"an empty basemap", vs::Basemap_Layer, "b.dig", "", "b.dig\n\n", "it holds no coordinate lines."},
+      {"a basemap of end-of-segment lines", vs::Basemap_Layer, "b.dig", "***\r\n*** END OF SEGMENT ***\r\n",
+       "b.dig\n\n", "it holds no coordinate lines."},
+      {"a basemap of titles only", vs::Basemap_Layer, "b.dig", "Alpine Fault\r\nof the South\r\n***\r\n",
+       "b.dig\n\n\n", "it holds no coordinate lines."},
+      {"an empty volcano list", vs::Volcano_Layer, "v.dat", "", "v.dat\n\n", "it holds no volcano lines."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ai::reset();
+    vs::reset_graphics();
+    open_page();
+    write_file(c.file, c.text);
+    const Outcome o = run(c.answers, c.layer);
+    ASSERT_FALSE(o.stopped) << o.screen;
+    const std::string warning = std::string("\nWARNING: Nothing was drawn from ") + c.file + ":\n         " + c.why;
+    EXPECT_NE(o.screen.find(warning), std::string::npos) << o.screen;
+    finish();
+  }
+  // A basemap with one point, and a volcano list with one line, draw without a word.
+  ai::reset();
+  vs::reset_graphics();
+  open_page();
+  write_file("b.dig", " +176.0 -39.0\r\n***\r\n");
+  write_file("v.dat", volcano_line("39.280", 'S', "175.570", 'E'));
+  Outcome o = run("b.dig\n\n", [] { vs::Basemap_Layer(); });
+  EXPECT_EQ(o.screen.find("WARNING"), std::string::npos) << o.screen;
+  o = run("v.dat\n\n", [] { vs::Volcano_Layer(); });
+  EXPECT_EQ(o.screen.find("WARNING"), std::string::npos) << o.screen;
+  finish();
 }
 
 }  // namespace

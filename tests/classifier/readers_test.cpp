@@ -180,6 +180,45 @@ TEST(ReadGPSFile, SlashContinuesOnTheNextLine) {
   EXPECT_EQ(r.gps_SITE[1], "  JPLM");
 }
 
+// A line that does not read ends the data (a trailer does so without a word, see
+// SmallNetwork); when data lines follow it, the screen and the log say where the reading
+// stopped and how much was left out.
+TEST(ReadInputFiles, DataCutByALineThatDoesNotReadIsReported) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string from, to;
+    int read;  // benchmarks read
+    std::string warning1, warning2;
+  } cases[] = {
+      {"misfit file, garbage after the first benchmark", "g_small.svo", " -117.093", "garbage\n -117.093", 1,
+       "WARNING: Reading of misfit file g_small.svo stopped at its line 5, which does not read as a data line;",
+       "         1 benchmarks were read, and the 2 data lines after it were ignored."},
+      {"misfit file, a letter in a number", "g_small.svo", " -117.093", " -117.O93", 1,
+       "WARNING: Reading of misfit file g_small.svo stopped at its line 5, which does not read as a data line;",
+       "         1 benchmarks were read, and the 1 data lines after it were ignored."},
+      {".GPS file, a blank line in the header", "small.gps", "    Elon", "\r\n    Elon", 0,
+       "WARNING: Reading of .GPS file small.gps stopped at its line 4, which does not read as a data line;",
+       "         0 benchmarks were read, and the 3 data lines after it were ignored."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box("small");
+    name_small_files();
+    vs::run().svo_file = "g_small.svo";
+    edit(box, c.file, c.from, c.to);
+    if (std::string(c.file) == "small.gps") {
+      ASSERT_EQ(stop_status(vs::Read_GPS_File), std::nullopt) << box.screen;
+      EXPECT_EQ(vs::run().N_gps, c.read);
+    } else {
+      ASSERT_EQ(stop_status(vs::Read_Misfit_File), std::nullopt) << box.screen;
+      EXPECT_EQ(vs::run().n_bench, c.read);
+    }
+    EXPECT_NE(box.screen.find("\n" + c.warning1 + "\n" + c.warning2 + "\n"), std::string::npos) << box.screen;
+    EXPECT_NE(box.log_text().find(c.warning1 + "\r\n" + c.warning2 + "\r\n"), std::string::npos) << box.log_text();
+  }
+}
+
 TEST(ReadGP2File, RecordThatDoesNotReadEndsTheReadingWithAWarning) {
   Sandbox box("small");
   name_small_files();

@@ -209,5 +209,51 @@ TEST_F(Dig_Plane, BlankLinesAndTrailingBlanksAreHarmless) {
   expect_path(b.paths[1], {{0, 5}, {10, 5}});
 }
 
+// A line blank in the 26 columns that make a title, with text beyond them, is a title line
+// whose title is blank: it holds its place among the titles and writes nothing. It used
+// to end the run with a substring error.
+TEST_F(Dig_Plane, LinesBlankInTheTitleColumnsAreBlankTitles) {
+  const std::string beyond = std::string(30, ' ') + "text beyond column 26";
+  write_text(path("blank.dig"), "Second\r\n" + beyond + "\r\n 0 0\r\n 30 0\r\n***\r\n" + beyond +
+                                    "\r\n 0 10\r\n 10 10\r\n***\r\n" + std::string(28, ' ') + "40 40\r\n 50 50\r\n***\r\n");
+  bool ok = false;
+  mt::DPlot_Dig(3, path("blank.dig"), false, 21, ok);
+  EXPECT_TRUE(ok);
+  mt::DPlot_Dig(3, path("blank.dig"), false, 21, ok, 1);
+  Page_Body b = finish();
+  // Numbers beyond column 26 still make a point.
+  ASSERT_EQ(b.paths.size(), 3u);
+  expect_path(b.paths[2], {{40, 40}, {50, 50}});
+  // "Second" is the first of two titles (shift -0.1 font sizes); the blank one writes nothing.
+  ASSERT_EQ(b.texts.size(), 1u);
+  EXPECT_EQ(b.texts[0].text, "Second");
+  EXPECT_NEAR(b.texts[0].x, page(15, 0)[0], 0.051);
+  EXPECT_NEAR(b.texts[0].y, page(15, 0)[1] + 1.0, 0.051);
+  expect_renders();
+}
+
+TEST_F(Dig_Plane, ABlankTitleInsideAPolylineIsFatal) {
+  write_text(path("bad.dig"), " 0 0\r\n 1 1\r\n" + std::string(30, ' ') + "Next fault\r\n 2 2\r\n");
+  bool ok = false;
+  expect_fatal([&] { mt::DPlot_Dig(3, path("bad.dig"), false, 21, ok); },
+               " ERROR in input .dig file: *** END OF SEGMENT *** is missing.");
+}
+
+// The points counted are the coordinate lines read as points, in either mode.
+TEST_F(Dig_Plane, PointsAreCounted) {
+  write_text(path("count.dig"), "Title\r\n 0 0\r\n 1 1\r\n***\r\n 2 2\r\n");
+  bool ok = false;
+  int points = -1;
+  mt::DPlot_Dig(3, path("count.dig"), false, 21, ok, 0, false, &points);
+  EXPECT_EQ(points, 3);
+  mt::DPlot_Dig(3, path("count.dig"), false, 21, ok, 1, false, &points);
+  EXPECT_EQ(points, 3);
+  write_text(path("none.dig"), "Title\r\n***\r\n\r\n");
+  mt::DPlot_Dig(3, path("none.dig"), false, 21, ok, 0, false, &points);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(points, 0);
+  finish();
+}
+
 }  // namespace
 }  // namespace mt_test
