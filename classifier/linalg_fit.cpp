@@ -90,7 +90,10 @@ void name_dependent_perturbations(int m, int n, const double* qr) {
   const double tolerance = Dependence_Tolerance(m, n) * largest;
   const auto numbers = [](const std::vector<int>& list) {
     std::string s;
-    for (int i : list) s += (s.empty() ? "#" : ", #") + std::to_string(i + 1);
+    for (int i : list) {
+      s += s.empty() ? "#" : ", #";
+      s += std::to_string(i + 1);
+    }
     return s;
   };
   // Dependent columns with the same independent ones behind them share a line.

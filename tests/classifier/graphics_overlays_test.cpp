@@ -230,9 +230,10 @@ TEST_F(Overlays, BadGridsGiveAMessageNeverAnOutOfRangeNode) {
     EXPECT_EQ(o.stopped, c.stops) << o.screen;
     EXPECT_NE(o.screen.find(c.message), std::string::npos) << o.screen;
     const std::string m = c.message;
-    if (m.rfind("line ", 0) == 0 || m.rfind("the line of", 0) == 0)
+    if (m.rfind("line ", 0) == 0 || m.rfind("the line of", 0) == 0) {
       EXPECT_NE(o.screen.find("(Do the counts of nodes and of elements match the lines that follow them?)"),
                 std::string::npos);
+    }
     EXPECT_FALSE(fs::exists("outline_of_bad.feg.dig"));
   }
 }

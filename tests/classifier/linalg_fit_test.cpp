@@ -40,6 +40,28 @@ void set_perturbations(const std::vector<std::vector<double>>& vecs, const std::
   r.pert_text2.assign(p, "second line");
 }
 
+// `count` orthonormal vectors of `rows` components, by Gram-Schmidt from seeded normal
+// deviates.
+std::vector<std::vector<double>> orthonormal(int count, int rows, std::mt19937_64& gen) {
+  std::normal_distribution<double> normal;
+  std::vector<std::vector<double>> q;
+  while (static_cast<int>(q.size()) < count) {
+    std::vector<double> v(rows);
+    for (double& x : v) x = normal(gen);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& b : q) {
+        double dot = 0;
+        for (int i = 0; i < rows; ++i) dot += v[i] * b[i];
+        for (int i = 0; i < rows; ++i) v[i] -= dot * b[i];
+      }
+    double norm = 0;
+    for (double x : v) norm += x * x;
+    for (double& x : v) x /= std::sqrt(norm);
+    q.push_back(v);
+  }
+  return q;
+}
+
 // Two benchmarks with the covariance diag(1, 4, 9, 16): eigenvector m is the unit vector
 // m, scaled by sqrt of 1, 4, 9 or 16.
 void diagonal_network() {
@@ -233,26 +255,8 @@ TEST(FitAmplitudes, InjectedAmplitudesComeBack) {
   Sandbox box("\n\n\n\n\n\n");
   const int nb = 30, n2 = 2 * nb, p = 5;
   std::mt19937_64 gen(12345);
-  auto normal = [&]() {
-    double u = (static_cast<double>(gen() >> 11) + 0.5) * 0x1.0p-53, v = static_cast<double>(gen() >> 11) * 0x1.0p-53;
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v);
-  };
-  // Orthogonal vectors by Gram-Schmidt, with lengths 4 to 8 mm/a.
-  std::vector<std::vector<double>> q;
-  for (int l = 0; l <= p; ++l) {
-    std::vector<double> v(n2);
-    for (double& x : v) x = normal();
-    for (int pass = 0; pass < 2; ++pass)
-      for (const auto& b : q) {
-        double dot = 0;
-        for (int i = 0; i < n2; ++i) dot += v[i] * b[i];
-        for (int i = 0; i < n2; ++i) v[i] -= dot * b[i];
-      }
-    double norm = 0;
-    for (double x : v) norm += x * x;
-    for (double& x : v) x /= std::sqrt(norm);
-    q.push_back(v);
-  }
+  // Orthonormal directions, given lengths of 4 to 8 mm/a below.
+  const std::vector<std::vector<double>> q = orthonormal(p + 1, n2, gen);
   const double amplitude[p] = {1.25, -0.5, 2.0, 0.75, -1.5};  // in sigmas
   const int classes[p] = {1, 1, 2, 2, 2};
   std::vector<std::vector<double>> pv(p, std::vector<double>(n2));
@@ -354,27 +358,6 @@ namespace collinear {
 
 constexpr int nb = 30, n2 = 2 * nb;
 
-// Orthonormal vectors over n2 rows, by Gram-Schmidt from seeded normal deviates.
-std::vector<std::vector<double>> orthonormal(int count, std::mt19937_64& gen, int rows = n2) {
-  std::normal_distribution<double> normal;
-  std::vector<std::vector<double>> q;
-  while (static_cast<int>(q.size()) < count) {
-    std::vector<double> v(rows);
-    for (double& x : v) x = normal(gen);
-    for (int pass = 0; pass < 2; ++pass)
-      for (const auto& b : q) {
-        double dot = 0;
-        for (int i = 0; i < rows; ++i) dot += v[i] * b[i];
-        for (int i = 0; i < rows; ++i) v[i] -= dot * b[i];
-      }
-    double norm = 0;
-    for (double x : v) norm += x * x;
-    for (double& x : v) x /= std::sqrt(norm);
-    q.push_back(v);
-  }
-  return q;
-}
-
 std::vector<double> mix(std::initializer_list<std::pair<double, const std::vector<double>*>> terms) {
   std::vector<double> v(terms.begin()->second->size(), 0.0);
   for (const auto& [a, u] : terms)
@@ -390,7 +373,7 @@ void set_fit(int rows, const std::vector<std::vector<double>>& vecs, const std::
   r.N2 = rows;
   std::vector<std::string> names;
   for (std::size_t j = 0; j < vecs.size(); ++j) {
-    std::string name = "P" + std::to_string(j + 1);
+    std::string name = fio::format("('P',I0)", j + 1);
     name.resize(15, ' ');
     names.push_back(name);
   }
@@ -409,12 +392,12 @@ void set_fit(int rows, const std::vector<std::vector<double>>& vecs, const std::
 TEST(FitAmplitudes, DirectionsThatCannotBeToldApart) {
   using namespace collinear;
   std::mt19937_64 gen(20261226);
-  const auto q = orthonormal(4, gen);
+  const auto q = orthonormal(4, n2, gen);
   const std::vector<double> v1 = mix({{3.0, &q[0]}, {1.0, &q[1]}}), v2 = mix({{-2.0, &q[1]}, {0.5, &q[2]}});
   std::vector<std::vector<double>> copies;
   for (int k = 0; k < 21; ++k) copies.push_back(mix({{1.0 + k / 7.0, &v1}}));
   std::string copies_line = "   #2";
-  for (int k = 3; k <= 21; ++k) copies_line += ", #" + std::to_string(k);
+  for (int k = 3; k <= 21; ++k) copies_line += fio::format("(', #',I0)", k);
   copies_line += " have the direction of #1";
   struct Case {
     const char* what;
@@ -432,9 +415,9 @@ TEST(FitAmplitudes, DirectionsThatCannotBeToldApart) {
        {"   #3, #5 have the direction of #2", "   #4 is a combination of #1, #2"}, {}},
   };
   const auto listing = [](int j) {
-    std::string name = "P" + std::to_string(j);
+    std::string name = fio::format("('P',I0)", j);
     name.resize(15, ' ');
-    return "   #" + std::to_string(j) + ": " + name + " second line";
+    return fio::format("('   #',I0,': ',A,' second line')", j, name);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -528,7 +511,7 @@ TEST(FitAmplitudes, SeededSweepOfDependentDirections) {
         if (over[j][k] != 0) involved[k] = true;
     }
     for (int j = 0; j < p; ++j) {
-      const std::string listed = "   #" + std::to_string(j + 1) + ": P" + std::to_string(j + 1) + " ";
+      const std::string listed = fio::format("('   #',I0,': P',I0,' ')", j + 1, j + 1);
       bool found = false;
       for (const auto& line : log) found |= line.rfind(listed, 0) == 0;
       EXPECT_EQ(found, involved[j]) << listed << "\n" << box.log_text();

@@ -86,28 +86,10 @@ TEST_F(Dig_Sphere, TitlesAtTheCentreAndAlongTheFirstSegment) {
   EXPECT_NEAR(b.texts[3].x, page(20, -12.5)[0] - 2.0, 0.06);
 }
 
-// Mercator about (180, 0): a map across the date line, as a map of New Zealand or Fiji is.
-class Dig_Date_Line : public Overlay_Test {
- protected:
-  double cx = 0, cy = 0, k = 2834.645688 / 2.5e7;
-  void SetUp() override {
-    Overlay_Test::SetUp();
-    open_page();
-    mp::DSet_Zoom(2.5e7, 0, 0, 0);
-    mp::DSet_Mercator(R, {-1, 0, 0}, 1.5707963267949);
-    cx = ai::state().ai_window_center_x;
-    cy = ai::state().ai_window_center_y;
-  }
-  // Page point of (lon, lat), lon given within -180 to 180 degrees of the centre.
-  std::array<double, 2> page(double lon_from_180, double lat) const {
-    return {cx + R * lon_from_180 * d2r * k, cy + R * std::log(std::tan((45 + 0.5 * lat) * d2r)) * k};
-  }
-};
-
 // Method 1 puts each title at the centre of its points on the circle of longitudes: a
 // polyline across the date line used to get the plain mean of its longitudes, 0, the far
 // side of the globe, where the title was lost.
-TEST_F(Dig_Date_Line, TitlesAtTheCentreOfPolylinesAcrossIt) {
+TEST_F(Dateline_Map, DigTitlesAtTheCentreOfPolylinesAcrossIt) {
   std::ofstream(path("fiji.dig"), std::ios::binary)
       << "Across\r\n 178 0\r\n 179 0\r\n -179 10\r\n -178 10\r\n***\r\n"  // centre 180 E, 5 N
       << "West of it\r\n 170 0\r\n 175 0\r\n***\r\n"                          // 172.5 E
@@ -119,15 +101,14 @@ TEST_F(Dig_Date_Line, TitlesAtTheCentreOfPolylinesAcrossIt) {
   Page_Body b = finish();
   const struct {
     const char* title;
-    double lon_from_180, lat;
-  } expected[] = {{"Across", 0, 5}, {"West of it", -7.5, 0}, {"Past 180", 1, -5}, {"Mixed forms", 0, 0}};
+    double lon, lat;
+  } expected[] = {{"Across", 180, 5}, {"West of it", 172.5, 0}, {"Past 180", -179, -5}, {"Mixed forms", 180, 0}};
   ASSERT_EQ(b.texts.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(expected[i].title);
     EXPECT_EQ(b.texts[i].text, expected[i].title);
-    const auto at = page(expected[i].lon_from_180, expected[i].lat);
-    EXPECT_NEAR(b.texts[i].x, at[0], 0.06);
-    EXPECT_NEAR(b.texts[i].y, at[1] - 4.0, 0.06);  // one line: shifted 0.4 font sizes down
+    EXPECT_NEAR(b.texts[i].x, x_of(expected[i].lon), 0.06);
+    EXPECT_NEAR(b.texts[i].y, page_y(expected[i].lat) - 4.0, 0.06);  // one line: shifted 0.4 font sizes down
   }
   expect_renders();
 }

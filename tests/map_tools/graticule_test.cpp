@@ -95,22 +95,6 @@ TEST_F(Mercator_Map, GraticuleNeedsAPositiveSpacing) {
                " ERROR: Integer parameter minutes sent to DGraticule must be >= 1");
 }
 
-// Mercator about (180, 0): the bottom and top sides cross the 180-degree meridian at the
-// window centre.
-class Dateline_Map : public Mercator_Map {
- protected:
-  void SetUp() override {
-    Overlay_Test::SetUp();
-    open_page();
-    mp::DSet_Zoom(2.5e7, 0, 0, 0);
-    mp::DSet_Mercator(R, {-1, 0, 0}, 1.5707963267949);
-    cx = ai::state().ai_window_center_x;
-    cy = ai::state().ai_window_center_y;
-  }
-  // Page x of a longitude east of 180 counted from the centre.
-  double x_of(double lon) const { return cx + R * (lon < 0 ? lon + 180 : lon - 180) * d2r * k; }
-};
-
 TEST_F(Dateline_Map, TickOnThe180MeridianWhenTheSpacingDividesIt) {
   mt::DFrame_Ticks_LonLat(600);
   Page_Body b = finish();

@@ -116,6 +116,22 @@ class Mercator_Map : public Overlay_Test {
   }
 };
 
+// Mercator about (180, 0): the bottom and top sides cross the 180-degree meridian at the
+// window centre.
+class Dateline_Map : public Mercator_Map {
+ protected:
+  void SetUp() override {
+    Overlay_Test::SetUp();
+    open_page();
+    mp::DSet_Zoom(2.5e7, 0, 0, 0);
+    mp::DSet_Mercator(R, {-1, 0, 0}, 1.5707963267949);
+    cx = ai::state().ai_window_center_x;
+    cy = ai::state().ai_window_center_y;
+  }
+  // Page x of a longitude east of 180 counted from the centre.
+  double x_of(double lon) const { return cx + R * (lon < 0 ? lon + 180 : lon - 180) * d2r * k; }
+};
+
 inline double dist(const std::array<double, 2>& p, double x, double y) {
   return std::hypot(p[0] - x, p[1] - y);
 }
