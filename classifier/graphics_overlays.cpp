@@ -292,9 +292,9 @@ void Read_Grid(const std::string& file, fio::Text_In& f, Grid& grid) {
   // With one element line more than its count says, that line is read as this count: a
   // line that reads as an element is no count of fault elements.
   fio::List_Reader as_element = in;
-  int e[4] = {};
-  const fio::In_Item element_items[4] = {fio::In_Item(e[0]), fio::In_Item(e[1]), fio::In_Item(e[2]),
-                                         fio::In_Item(e[3])};
+  int values[4] = {};
+  const fio::In_Item element_items[4] = {fio::In_Item(values[0]), fio::In_Item(values[1]), fio::In_Item(values[2]),
+                                         fio::In_Item(values[3])};
   const bool element_like = as_element.read(element_items) == fio::List_Reader::Status::ok;
   {
     const fio::In_Item item(fault_elements);

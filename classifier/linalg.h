@@ -23,12 +23,6 @@ struct Measures {
 };
 Measures Amplitude_Measures(const double* v, int n_bench);
 void Solve_Amplitudes();        // amplitude (stops on a dgels failure or a rank-deficient system)
-// The QR factors of dgels (m rows, n columns, m >= n) leave column j in the span of the
-// columns before it when |R(j,j)| is at most Dependence_Tolerance(m, n) times the largest
-// |R(k,k)|: the rounding level of a factorisation of that size. Returns the first such j
-// (1-based, as the info of dgels counts), or 0 when there is none.
-double Dependence_Tolerance(int m, int n);
-int First_Dependent_Column(int m, int n, const double* qr);
 void Build_Class_Fits();        // fit_class1 and fit_class2
 
 // ---- Ellipse_Table ------------------------------------------------------------------

@@ -79,15 +79,28 @@ std::string_view description(int j) {
   return trimmed(r.pert_name[j].compare(0, 5, "EXTRA") == 0 ? r.pert_text1[j] : r.pert_text2[j]);
 }
 
-// After a rank-deficient fit: which perturbations the fit cannot tell apart. With R the
-// triangle of the QR factors of the unit vectors (m rows, n columns), a column whose
-// diagonal entry is negligible lies in the span of the columns before it; its
-// coefficients over the independent ones follow from R alone.
+// With R the triangle of the QR factors that dgels leaves (m rows, n columns, m >= n),
+// column j lies in the span of the columns before it when |R(j,j)| is no larger than
+// this: the rounding level of a factorisation of that size, against the largest |R(k,k)|.
+double negligible_diagonal(int m, int n, const double* qr) {
+  double largest = 0;
+  for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(qr[j + j * static_cast<std::size_t>(m)]));
+  return std::max(m, n) * std::numeric_limits<double>::epsilon() * largest;
+}
+
+// The first such column, 1-based as the info of dgels counts; 0 when there is none.
+int first_dependent_column(int m, int n, const double* qr) {
+  const double negligible = negligible_diagonal(m, n, qr);
+  for (int j = 0; j < n; ++j)
+    if (!(std::fabs(qr[j + j * static_cast<std::size_t>(m)]) > negligible)) return j + 1;
+  return 0;
+}
+
+// After a rank-deficient fit: which perturbations the fit cannot tell apart. A dependent
+// column's coefficients over the independent columns before it follow from R alone.
 void name_dependent_perturbations(int m, int n, const double* qr) {
   const auto R = [&](int i, int j) { return qr[i + j * static_cast<std::size_t>(m)]; };
-  double largest = 0;
-  for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(R(j, j)));
-  const double tolerance = Dependence_Tolerance(m, n) * largest;
+  const double tolerance = negligible_diagonal(m, n, qr);
   const auto numbers = [](const std::vector<int>& list) {
     std::string s;
     for (int i : list) {
@@ -143,17 +156,6 @@ void name_dependent_perturbations(int m, int n, const double* qr) {
 
 }  // namespace
 
-double Dependence_Tolerance(int m, int n) { return std::max(m, n) * std::numeric_limits<double>::epsilon(); }
-
-int First_Dependent_Column(int m, int n, const double* qr) {
-  double largest = 0;
-  for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(qr[j + j * static_cast<std::size_t>(m)]));
-  const double tolerance = Dependence_Tolerance(m, n) * largest;
-  for (int j = 0; j < n; ++j)
-    if (!(std::fabs(qr[j + j * static_cast<std::size_t>(m)]) > tolerance)) return j + 1;
-  return 0;
-}
-
 Measures Amplitude_Measures(const double* v, int n_bench) {
   Measures m;
   double sum = 0, sum_squares = 0;
@@ -181,7 +183,7 @@ void Solve_Amplitudes() {
   // the other columns is as singular, and would give amplitudes of 1E15 or an overflow.
   // The first column found so is reported as dgels reports an exact zero.
   if (info >= 0) {
-    const int dependent = First_Dependent_Column(n2, p, a.data());
+    const int dependent = first_dependent_column(n2, p, a.data());
     if (dependent > 0) info = dependent;
   }
   if (info != 0) {
