@@ -146,8 +146,9 @@ void name_dependent_perturbations(int m, int n, const double* qr) {
        "'(numbered in the order of the log, null perturbations left out):')");
   for (const Relation& x : relations) {
     const bool one = x.dependent.size() == 1;
-    const char* verb = x.of.size() == 1 ? (one ? " has the direction of " : " have the direction of ")
-                                        : (one ? " is a combination of " : " are combinations of ");
+    const char* verb = x.of.empty()       ? (one ? " is null" : " are null")
+                       : x.of.size() == 1 ? (one ? " has the direction of " : " have the direction of ")
+                                          : (one ? " is a combination of " : " are combinations of ");
     both("('   ',A,A,A)", numbers(x.dependent), verb, numbers(x.of));
   }
   for (int j = 0; j < n; ++j)
