@@ -1,6 +1,7 @@
 // Level 5 to level 4: sphere paths against the rind and the seam. DProcess_L5_Paths keeps
 // whole segments inside the rind and splits paths at the seam; DTrace_Rind cuts segments
 // where they meet a wall and closes filled areas along the walls.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -105,11 +106,18 @@ class Refiner {
   uvec last_{0, 0, 0};
 };
 
-// Position of point x on a side: side + share of the side's bearing range.
+// Position of point x on a side: side + share of the side's bearing range. A corner has
+// one position whichever of its two sides found it: the start of the side that begins
+// there (a rounding residue would otherwise give a start corner 0.99999).
 double rind_position(int side, const rind_wall& wall, const uvec& x) {
   const State& s = state();
-  double ws = DRelative_Compass(wall.pole, s.mp_rind_corner[corner_index(side, false)]);
-  double we = DRelative_Compass(wall.pole, s.mp_rind_corner[corner_index(side, true)]);
+  const uvec& start = s.mp_rind_corner[corner_index(side, false)];
+  const uvec& end = s.mp_rind_corner[corner_index(side, true)];
+  if (coincide(x, start)) return side;
+  int next = s.mp_rind_corner_link[corner_index(side, true)];
+  if (coincide(x, end)) return next != 0 ? next : side;
+  double ws = DRelative_Compass(wall.pole, start);
+  double we = DRelative_Compass(wall.pole, end);
   if (ws >= we) we += two_pi;
   double wx = DRelative_Compass(wall.pole, x);
   if (ws > wx) wx += two_pi;
@@ -261,6 +269,49 @@ void stroke_only(int source, int work, int n, bool stay_inside) {
   if (open) DEnd_L45_Path(page.ai_path_closed[source] && stay_inside, true, false);
 }
 
+// Rind positions of an exit and an entry that differ by no more than this are one place
+// on the rind (the two crossings of one wall point, found from arcs run both ways).
+constexpr double same_position = 1e-9;
+
+// A vertex of the refined copy where the path leaves the rind (an exit: an inside run
+// ends there) or comes back into it.
+struct Transition {
+  uvec point;
+  double position;
+  bool exit;
+};
+
+// Transitions at one place on the rind (a keyhole, an outline touching the rind, the two
+// sides of a corner) have no order of their own: the sort leaves them as rounding has
+// it. Each exit is joined to the entry that follows it in the list, so the list must run
+// exit, entry, exit, ... all the way round; within a tie the kinds are set to continue
+// that alternation from the transition before it, each kind kept in its sorted order.
+void alternate_at_ties(std::span<Transition> t) {
+  const int nt = static_cast<int>(t.size());
+  if (nt < 3) return;
+  auto tied = [&](int i) { return std::fabs(t[i].position - t[(i + nt - 1) % nt].position) <= same_position; };
+  // Start after a transition alone at its place, so that the kind before every tie is
+  // settled when the tie is reached; with none, the first tie begins with an exit.
+  int alone = 0;
+  while (alone < nt && (tied(alone) || tied((alone + 1) % nt))) ++alone;
+  bool last_exit = alone < nt && t[alone].exit;
+  for (int done = 0, i = alone < nt ? (alone + 1) % nt : 0; done < nt;) {
+    int j = i + 1;
+    while (j < nt && tied(j)) ++j;
+    Transition kinds[2][inout_list_limit];
+    int count[2] = {0, 0}, used[2] = {0, 0};
+    for (int m = i; m < j; ++m) kinds[t[m].exit][count[t[m].exit]++] = t[m];
+    for (int m = i; m < j; ++m) {
+      int kind = last_exit ? 0 : 1;
+      if (used[kind] == count[kind]) kind = 1 - kind;
+      t[m] = kinds[kind][used[kind]++];
+      last_exit = kind == 1;
+    }
+    done += j - i;
+    i = j % nt;
+  }
+}
+
 void filled(int source, int work, int n) {
   ai::State& page = ai::state();
   State& s = state();
@@ -271,28 +322,21 @@ void filled(int source, int work, int n) {
 
   bool clockwise = DClockways(source);
 
-  // Vertices where the middle class changes between outside and not outside.
-  static double tx[inout_list_limit], ty[inout_list_limit], tz[inout_list_limit], tp[inout_list_limit];
+  // Vertices where the middle class changes between outside and not outside, in the order
+  // of their rind positions (reversed for a clockwise path).
+  static Transition list[inout_list_limit];
   int nt = 0;
   for (int k = 1; k <= n; ++k) {
     bool o1 = w.middle_class[k] == 'O', o2 = w.middle_class[k % n + 1] == 'O';
     if (o1 == o2) continue;
     if (nt >= inout_list_limit) fatal(" ERROR: Increase parameter inout_list_limit.");
-    uvec v = vertex(k);
-    tx[nt] = v[0];
-    ty[nt] = v[1];
-    tz[nt] = v[2];
-    tp[nt] = w.position[k];
-    ++nt;
+    list[nt++] = {vertex(k), w.position[k], o2};
   }
-  if (nt > 2) {
-    if (clockwise)
-      for (int i = 0; i < nt; ++i) tp[i] = -tp[i];
-    ai::DSort_Carry(std::span<double>(tp, nt), std::span<double>(tx, nt), std::span<double>(ty, nt),
-                    std::span<double>(tz, nt));
-    if (clockwise)
-      for (int i = 0; i < nt; ++i) tp[i] = -tp[i];
-  }
+  std::span<Transition> transitions(list, nt);
+  std::stable_sort(transitions.begin(), transitions.end(), [clockwise](const Transition& p, const Transition& q) {
+    return clockwise ? p.position > q.position : p.position < q.position;
+  });
+  alternate_at_ties(transitions);
   for (int k = 1; k <= n; ++k) w.done[k] = w.middle_class[k] == 'O';
 
   const bool stroked = page.ai_path_stroked[source];
@@ -330,17 +374,18 @@ void filled(int source, int work, int n) {
       } else if (emitting) {
         int j = -1;
         for (int t = 0; t < nt && j < 0; ++t)
-          if (tx[t] == start[0] && ty[t] == start[1] && tz[t] == start[2]) j = t;
+          if (list[t].exit && same(list[t].point, start)) j = t;
         if (j < 0) fatal(" ERROR: Boundary point not found in ordered list.");
         int next = (j + 1) % nt;
-        double exit_position = tp[j], entry_position = tp[next];
-        uvec entry{tx[next], ty[next], tz[next]};
+        for (int step = 1; step < nt && list[next].exit; ++step) next = (next + 1) % nt;
+        double exit_position = list[j].position, entry_position = list[next].position;
+        const uvec entry = list[next].point;
         if (exit_position == 0.0 || entry_position == 0.0)
           fatal(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
         // Along the rind in the sense of the path itself, which is the sense the list is
         // ordered in: the visible region lies to the left of increasing positions, so a
         // path that keeps its area on the left goes on increasing.
-        if (std::fabs(exit_position - entry_position) > 1e-9)
+        if (std::fabs(exit_position - entry_position) > same_position)
           DTrace_Rind_Side(exit_position, clockwise, entry, entry_position);
         else if (!same(s.mp_l45_point, entry) && !antipodal(s.mp_l45_point, entry))
           DGreat_To_L45(entry);  // one rind point in effect: bridge the rounding gap
@@ -364,7 +409,7 @@ void filled(int source, int work, int n) {
 void DProcess_L5_Paths() {
   ai::State& page = ai::state();
   const State& s = state();
-  static std::vector<unsigned char> keep, in;
+  static std::vector<unsigned char> keep, in, on_point;
   static std::vector<double> bearing;
   while (page.ai_level_count[5] > 0) {
     int slot = ai::DFind_Path_at_Level(5);
@@ -378,10 +423,15 @@ void DProcess_L5_Paths() {
     in.resize(n + 1);
     keep.resize(n + 1);
     bearing.resize(n + 1);
+    on_point.resize(n + 1);
+    const uvec seam_unit = s.mp_has_seam ? unit(s.mp_seam_point) : uvec{0, 0, 1};
     for (int k = 0; k <= n; ++k) {
       uvec v = end_of(data[k], k > 0 && curved[k]);
       in[k] = inside(DRind_Status(v));
-      if (s.mp_has_seam) bearing[k] = DRelative_Compass(s.mp_seam_point, v);
+      if (s.mp_has_seam) {
+        bearing[k] = DRelative_Compass(s.mp_seam_point, v);
+        on_point[k] = coincide(seam_unit, v);
+      }
     }
     int kept = 0;
     for (int k = 1; k <= n; ++k) {
@@ -391,7 +441,9 @@ void DProcess_L5_Paths() {
     if (s.mp_has_seam && kept > 0) {
       double sb = s.mp_seam_bearing;
       for (int k = 1; k <= n; ++k) {
-        if (!keep[k]) continue;
+        // A vertex at the seam point has no bearing of its own: it lies on both sides of
+        // the seam, and a segment from it lies on the side of its other end.
+        if (!keep[k] || on_point[k - 1] || on_point[k]) continue;
         double d1 = bearing[k - 1] - sb, d2 = bearing[k] - sb;
         if (std::cos(d1) > 0.0 && std::cos(d2) > 0.0 && std::sin(d1) * std::sin(d2) <= 0.0) {
           keep[k] = 0;

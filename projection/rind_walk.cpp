@@ -14,6 +14,17 @@ namespace {
 
 uvec at(const ai::segment_record& r, int i) { return {r[i], r[i + 1], r[i + 2]}; }
 
+// One arc of the walk along a wall. A walk that starts or ends at a corner meets arcs of
+// no length; as small-circle records those would read as whole circles, so an arc to the
+// point the path is at is left out, and one to a point only a rounding residue away is
+// bridged by a great-circle arc.
+void wall_arc(const uvec& pole, const uvec& to) {
+  const uvec& here = state().mp_l45_point;
+  if (same(here, to)) return;
+  if (coincide(here, to)) DGreat_To_L45(to);
+  else DSmall_To_L45(pole, to);
+}
+
 double wrap_turn(double t) {
   if (t > pi) t -= two_pi;
   if (t < -pi) t += two_pi;
@@ -93,18 +104,18 @@ void DTrace_Rind_Side(double from_position, bool decreasing, const uvec& to_poin
   };
   if (s1 == s2 && (link(s1, false) == 0 || link(s1, true) == 0 || (decreasing && f2 < f1) ||
                    (!decreasing && f1 < f2))) {
-    DSmall_To_L45(pole_of(s1), to_point);
+    wall_arc(pole_of(s1), to_point);
     return;
   }
   int e = s1;
   for (int step = 1; step <= 5; ++step) {
     if (step > 1 && e == s2) {
-      DSmall_To_L45(pole_of(e), to_point);
+      wall_arc(pole_of(e), to_point);
       return;
     }
     bool end = !decreasing;
     const uvec& corner = s.mp_rind_corner[corner_index(e, end)];
-    DSmall_To_L45(pole_of(e), corner);
+    wall_arc(pole_of(e), corner);
     int next = link(e, end);
     if (next == 0) {
       // The rind does not go on from this corner: close the gap along a great circle
