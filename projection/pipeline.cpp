@@ -72,8 +72,13 @@ bool misses(const Arc& arc, double b0, double b1, const uvec& E, const xy& p0, c
   double length = std::sin(arc.radius) * std::fabs(b0 - b1);
   if (!(length > 0.0)) return false;
   const double meters_per_point = state().mp_meters_per_point;
+  // Where a kept segment runs through what the rind cuts away the map may be near its
+  // infinities: nothing is measured there.
+  auto sane = [](const xy& p) { return std::fabs(p[0]) < 1e15 && std::fabs(p[1]) < 1e15; };
+  if (!sane(p0) || !sane(c1) || !sane(c2) || !sane(p3)) return false;
   uvec mid = on_arc(arc, 0.5 * (b0 + b1));
   xy m = map_point(mid, E);
+  if (!sane(m)) return false;
   xy drawn{0.5 * (p0[0] + p3[0]), 0.5 * (p0[1] + p3[1])};
   if (!nearly_straight(p0[0], p0[1], c1[0], c1[1], c2[0], c2[1], p3[0], p3[1],
                        straightness * meters_per_point)) {
@@ -84,6 +89,7 @@ bool misses(const Arc& arc, double b0, double b1, const uvec& E, const xy& p0, c
   uvec scratch, across;
   DTravel(DRelative_Compass(mid, arc.pole), mid, scale_probe, scratch, across);
   xy a = map_point(across, E);
+  if (!sane(a)) return false;
   double scale = std::hypot(p3[0] - p0[0], p3[1] - p0[1]) / length;
   double scale_across = std::hypot(a[0] - m[0], a[1] - m[1]) / scale_probe;
   if (scale_across > 0.0 && (scale_across < scale || !(scale > 0.0))) scale = scale_across;
@@ -94,6 +100,7 @@ bool misses(const Arc& arc, double b0, double b1, const uvec& E, const xy& p0, c
 // own sheet) lies.
 bool same_sheet(const uvec& S, const uvec& E, const xy& p0) {
   xy q = map_point(S, E);
+  if (!(std::fabs(q[0]) < 1e15 && std::fabs(q[1]) < 1e15)) return false;
   return std::hypot(q[0] - p0[0], q[1] - p0[1]) <= visible_miss * state().mp_meters_per_point;
 }
 

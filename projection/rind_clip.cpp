@@ -124,6 +124,38 @@ double rind_position(int side, const rind_wall& wall, const uvec& x) {
   return side + std::min(0.99999, std::max(0.0, (wx - ws) / (we - ws)));
 }
 
+// The wall nearest to v: its side (0 with no active wall) and how far v is from lying on
+// it, as a difference of cosines.
+int nearest_side(const uvec& v, double& gap) {
+  int best = 0;
+  gap = 0.0;
+  for (int side = 1; side <= 4; ++side) {
+    const rind_wall& wall = side_wall(side);
+    if (!wall.active) continue;
+    double g = std::fabs(DDot(wall.pole, v) - wall.maxdot);
+    if (best == 0 || g < gap) {
+      best = side;
+      gap = g;
+    }
+  }
+  return best;
+}
+
+// Rind position of a vertex that lies on the rind although no crossing put it there (a
+// path run along a wall meets it nowhere in particular): its place on the nearest wall.
+double position_on_rind(const uvec& v) {
+  double gap;
+  int side = nearest_side(v, gap);
+  return side == 0 ? 0.0 : rind_position(side, side_wall(side), v);
+}
+
+// A vertex that the point test puts just outside a wall it lies on, by a residue.
+constexpr double on_wall_gap = 1e-9;
+bool on_a_wall(const uvec& v) {
+  double gap;
+  return nearest_side(v, gap) != 0 && gap <= on_wall_gap;
+}
+
 [[noreturn]] void no_crossing(const uvec& a, char ca, const uvec& b, char cb) {
   double lon1, lat1, lon2, lat2;
   DL45_To_L7(a, lon1, lat1);
@@ -202,9 +234,21 @@ bool refine(int source, Refiner& out) {
     }
     const uvec* piece_pole = small ? &pole : nullptr;
     if (found == 0) {
-      // An arc too short to have angles of its own counts as not crossing anything.
-      if (b > a && ((cC == 'I' && cE == 'O') || (cC == 'O' && cE == 'I'))) no_crossing(C, cC, E, cE);
-      out.add(E, piece_pole, cE, 0.0, cE);
+      // An arc too short to have angles of its own counts as not crossing anything. An arc
+      // run along a wall has its ends on it, put inside or outside by a residue; the end
+      // called outside is on the rind.
+      double end_position = 0.0;
+      if (b > a && ((cC == 'I' && cE == 'O') || (cC == 'O' && cE == 'I'))) {
+        const uvec& outer = cC == 'O' ? C : E;
+        if (!on_a_wall(outer)) no_crossing(C, cC, E, cE);
+        if (cC == 'O') {
+          out.mark_last(position_on_rind(C));
+        } else {
+          cE = 'B';
+          end_position = position_on_rind(E);
+        }
+      }
+      out.add(E, piece_pole, cE, end_position, cE);
     } else {
       stay_inside = false;
       if (found > 1) {
@@ -239,8 +283,16 @@ bool refine(int source, Refiner& out) {
     C = E;
     cC = cE;
   }
+  // A closed outline ends where it starts: a crossing found at the start is the end's too.
+  int n_refined = out.count();
+  if (n_refined > 0 && same(out.last(), at(data[0], 0)) && work_arrays.position[n_refined] == 0.0 &&
+      work_arrays.position[0] != 0.0) {
+    work_arrays.vertex_class[n_refined] = 'B';
+    work_arrays.position[n_refined] = work_arrays.position[0];
+  }
   return stay_inside;
 }
+
 
 void stroke_only(int source, int work, int n, bool stay_inside) {
   const ai::State& page = ai::state();
@@ -330,7 +382,8 @@ void filled(int source, int work, int n) {
     bool o1 = w.middle_class[k] == 'O', o2 = w.middle_class[k % n + 1] == 'O';
     if (o1 == o2) continue;
     if (nt >= inout_list_limit) fatal(" ERROR: Increase parameter inout_list_limit.");
-    list[nt++] = {vertex(k), w.position[k], o2};
+    const uvec v = vertex(k);
+    list[nt++] = {v, w.position[k] != 0.0 ? w.position[k] : position_on_rind(v), o2};
   }
   std::span<Transition> transitions(list, nt);
   std::stable_sort(transitions.begin(), transitions.end(), [clockwise](const Transition& p, const Transition& q) {
