@@ -62,6 +62,10 @@ inline void apply(const matrix2& m, double x, double y, double& xo, double& yo) 
   yo = yn;
 }
 
+// Walks once round the whole rind from the rind position of the current point back to
+// to_point at the same place (toward decreasing positions when `decreasing`).
+void rind_lap(double position, bool decreasing, const uvec& to_point);
+
 // A Bezier segment on the page whose controls lie within this many points of its chord
 // is written as a line.
 constexpr double straightness = 0.5;

@@ -364,6 +364,50 @@ void alternate_at_ties(std::span<Transition> t) {
   }
 }
 
+// Whether the outside run of the refined copy that begins with segment k winds round the
+// projection point: the bearing from the projection point, followed along the run, turns
+// by a whole turn.
+bool winds_round_centre(int work, int k, int n) {
+  const ai::State& page = ai::state();
+  const auto& data = page.ai_path_data[work];
+  const auto& curved = page.ai_segment_curved[work];
+  const uvec& q = state().mp_projection_point;
+  double turned = 0.0, last = 0.0;
+  bool started = false;
+  for (int step = 0; step < n && work_arrays.middle_class[k] == 'O'; ++step, k = k % n + 1) {
+    uvec P = end_of(data[k - 1], k > 1 && curved[k - 1]);
+    uvec pole, E;
+    double radius = 1.5707963267948966;
+    if (curved[k]) {
+      pole = at(data[k], 0);
+      E = at(data[k], 3);
+      radius = DArc(pole, E);
+    } else {
+      E = at(data[k], 0);
+      uvec nv = cross(P, E);
+      if (DVec_Length(nv) == 0.0) continue;
+      pole = unit(nv);
+    }
+    double a = -DRelative_Compass(pole, P), b = -DRelative_Compass(pole, E);
+    if (a > b || (a == b && curved[k] && same(E, P))) b += two_pi;
+    constexpr int samples = 16;
+    for (int i = 0; i <= samples; ++i) {
+      uvec scratch, x;
+      DTravel(-(a + (b - a) * i / samples), pole, radius, scratch, x);
+      double bearing = DRelative_Compass(q, x);
+      if (started) {
+        double d = bearing - last;
+        if (d > pi) d -= two_pi;
+        if (d < -pi) d += two_pi;
+        turned += d;
+      }
+      last = bearing;
+      started = true;
+    }
+  }
+  return std::fabs(turned) > pi;
+}
+
 void filled(int source, int work, int n) {
   ai::State& page = ai::state();
   State& s = state();
@@ -438,8 +482,13 @@ void filled(int source, int work, int n) {
         // Along the rind in the sense of the path itself, which is the sense the list is
         // ordered in: the visible region lies to the left of increasing positions, so a
         // path that keeps its area on the left goes on increasing.
+        // An exit and an entry at one place are joined on the spot, unless the outside run
+        // between them goes round the visible region (a keyhole whose outer edge lies
+        // beyond the rind): then the area is bounded by the rind all round.
         if (std::fabs(exit_position - entry_position) > same_position)
           DTrace_Rind_Side(exit_position, clockwise, entry, entry_position);
+        else if (winds_round_centre(work, k, n))
+          rind_lap(exit_position, clockwise, entry);
         else if (!same(s.mp_l45_point, entry) && !antipodal(s.mp_l45_point, entry))
           DGreat_To_L45(entry);  // one rind point in effect: bridge the rounding gap
         if (same(entry, first)) {

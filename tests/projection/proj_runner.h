@@ -25,21 +25,27 @@ inline std::vector<LonLat> run_proj(const std::string& args, const std::vector<L
   FILE* f = fdopen(fd, "w");
   for (const auto& p : points) std::fprintf(f, "%.15g %.15g\n", p[0], p[1]);
   std::fclose(f);
-  std::string command = "proj " + args + " " + extra + " -f %.12f " + path + " 2>/dev/null";
+  // Into a file rather than a pipe: proj writes line by line, which a pipe turns into a
+  // system call per point.
+  std::string out_path = std::string(path) + ".out";
+  std::string command = "proj " + args + " " + extra + " -f %.12f " + path + " >" + out_path + " 2>/dev/null";
   std::vector<LonLat> out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-      char* end = nullptr;
-      double x = std::strtod(line, &end);
-      if (end == line) x = NAN;
-      char* end2 = nullptr;
-      double y = std::strtod(end, &end2);
-      if (end2 == end) y = NAN;
-      out.push_back({x, y});
+  if (std::system(command.c_str()) == 0) {
+    if (FILE* result = std::fopen(out_path.c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, result)) {
+        char* end = nullptr;
+        double x = std::strtod(line, &end);
+        if (end == line) x = NAN;
+        char* end2 = nullptr;
+        double y = std::strtod(end, &end2);
+        if (end2 == end) y = NAN;
+        out.push_back({x, y});
+      }
+      std::fclose(result);
     }
-    pclose(pipe);
   }
+  unlink(out_path.c_str());
   unlink(path);
   return out;
 }

@@ -5,9 +5,12 @@
 // must be drawn where they are on the sphere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,9 @@ struct Map_Setup {
   double beta_deg;
   double lon, lat;  // projection point
   double reach;
+  // Of the rendered pages: the whole map within the window, so that no filled area meets
+  // the window's edge (that clipping is not under test here).
+  double scale = 250e6;
 };
 
 std::string lcc(double lon, double lat, double gap_deg, const char* kind = "lcc") {
@@ -54,7 +60,8 @@ std::vector<Map_Setup> setups() {
   v.push_back({"Mercator transverse", [] { mp::DSet_Mercator(R, at(10, 45), 0.0); },
                "+proj=tmerc +lon_0=10 +lat_0=45 +R=6371000", 0, 10, 45, 45});
   v.push_back({"Mercator oblique", [] { mp::DSet_Mercator(R, at(0, 30), 60 * d2r); },
-               "+proj=omerc +lat_0=30 +lonc=0 +alpha=60 +R=6371000", 0, 0, 30, 45});
+               // PROJ's oblique Mercator wraps beyond about 2 R: a window within that.
+               "+proj=omerc +lat_0=30 +lonc=0 +alpha=60 +R=6371000", 0, 0, 30, 45, 60e6});
   v.push_back({"LCC 40", [] { mp::DSet_Lambert_Conformal_Conic(R, at(-100, 40), north, 20 * d2r); },
                lcc(-100, 40, 20), 0, -100, 40, 50});
   v.push_back({"LCC 30", [] { mp::DSet_Lambert_Conformal_Conic(R, at(0, 30), north, 0.2); },
@@ -166,6 +173,9 @@ void parallel(double lat, bool whole, bool traced) {
 void red_fill() { ai::DSet_Fill_or_Pattern(false, std::string_view("red_______")); }
 
 class Sweep : public Page {
+ public:
+  using Rendered = Page::Image;
+
  protected:
   // Runs f; a stop of the run is a failure that names the case and shows the screen.
   void no_stop(const std::string& what, const std::function<void()>& f) {
@@ -270,6 +280,232 @@ TEST_F(Sweep, NoCaseStopsTheRun) {
     ai::DEnd_Page();
   }
   EXPECT_EQ(pages, 18);
+  next_page();
+}
+
+// ---- filled areas against PROJ's inverse on a pixel grid -----------------------------
+
+// A shape's area on the sphere, tested at a place given in degrees.
+using Region = std::function<bool(double lon, double lat)>;
+
+// Whether the rind leaves p on the map: no active wall cuts it away.
+bool visible(const uvec& p) {
+  const auto& s = mp::state();
+  for (const mp::rind_wall* w : {&s.mp_rind_1, &s.mp_rind_2, &s.mp_rind_3, &s.mp_rind_4})
+    if (w->active && mp::DDot(w->reference, p) > 0 && mp::DDot(w->pole, p) > w->maxdot) return false;
+  return true;
+}
+
+// Every third pixel of the window (one pixel a point), the place PROJ's inverse gives for
+// it when PROJ's forward brings that place back to the pixel (so off the map's one sheet
+// nothing is expected), and whether the page shows it red. A pixel that differs from the
+// mask counts only where the mask is the same for 3 pixels all round: the boundary itself
+// may fall either way.
+int mask_mismatches(const Sweep::Rendered& img, const Map_Setup& setup, const std::vector<Region>& regions,
+                    double scale, int& expected_in) {
+  constexpr int step = 3;
+  const auto& w = ai::state();
+  const double mpp = scale / pts_per_m, cx = w.ai_window_center_x, cy = w.ai_window_center_y;
+  const double cb = std::cos(setup.beta_deg * d2r), sb = std::sin(setup.beta_deg * d2r);
+  std::vector<std::array<int, 2>> pixels;
+  std::vector<LonLat> plane;
+  int nx = 0, ny = 0;
+  for (int y = static_cast<int>(w.ai_window_bottom) + 3; y < w.ai_window_top - 3; y += step, ++ny) {
+    nx = 0;
+    for (int x = static_cast<int>(w.ai_window_left) + 3; x < w.ai_window_right - 3; x += step, ++nx) {
+      double mx = (x + 0.5 - cx) * mpp, my = (y + 0.5 - cy) * mpp;
+      pixels.push_back({x, y});
+      plane.push_back({cb * mx - sb * my, sb * mx + cb * my});
+    }
+  }
+  auto places = mp_test::run_proj(setup.proj, plane, "-I");
+  auto back = mp_test::run_proj(setup.proj, places);
+  if (places.size() != plane.size() || back.size() != plane.size()) {
+    ADD_FAILURE() << "`proj " << setup.proj << "` did not run";
+    return -1;
+  }
+  std::vector<signed char> expect(pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const LonLat& q = places[i];
+    bool in = false;
+    if (!std::isnan(q[0]) && !std::isnan(back[i][0]) &&
+        std::hypot(back[i][0] - plane[i][0], back[i][1] - plane[i][1]) < 0.02 * mpp && visible(at(q[0], q[1])))
+      for (const Region& r : regions) in = in || r(q[0], q[1]);
+    expect[i] = in;
+  }
+  int bad = 0;
+  expected_in = 0;
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      bool e = expect[j * nx + i];
+      expected_in += e;
+      const int px = pixels[j * nx + i][0], py = pixels[j * nx + i][1];
+      bool shown = img.red(px, py);
+      if (shown == e) continue;
+      // A sliver thinner than the grid may be missed by the mask: the page must differ
+      // over a whole 3 x 3 block.
+      bool solid = true;
+      for (int dy = -1; dy <= 1 && solid; ++dy)
+        for (int dx = -1; dx <= 1 && solid; ++dx) solid = img.red(px + dx, py + dy) == shown;
+      if (!solid) continue;
+      bool uniform = true;
+      for (int dj = -1; dj <= 1 && uniform; ++dj)
+        for (int di = -1; di <= 1 && uniform; ++di) {
+          int ii = std::clamp(i + di, 0, nx - 1), jj = std::clamp(j + dj, 0, ny - 1);
+          uniform = expect[jj * nx + ii] == e;
+        }
+      if (uniform) {
+        if (bad < 5) ADD_FAILURE() << "page point " << px << ", " << py << " is " << (shown ? "filled" : "empty");
+        ++bad;
+      }
+    }
+  }
+  return bad;
+}
+
+// Seeded bands (keyholes), boxes and caps, filled and traced, on every projection.
+TEST_F(Sweep, FilledAreasMatchTheInverseProjection) {
+  std::mt19937 gen(1616);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto grid = [&](double lo, double hi, double step) {
+    return lo + step * std::floor(u(gen) * ((hi - lo) / step + 1));
+  };
+  int page_number = 0;
+  for (const Map_Setup& s : setups()) {
+    // Near the projection point, so that something of each shape is on the page; the
+    // band cut along the seam half the time.
+    auto near_lat = [&](double step) {
+      return std::clamp(step * std::round((s.lat + (2 * u(gen) - 1) * 40) / step), -80.0, 70.0);
+    };
+    double south = near_lat(5), north_lat = std::min(90.0, south + grid(10, 30, 5));
+    double cut = u(gen) < 0.5 ? s.lon + 180 : grid(-180, 170, 10);
+    double lon1 = 10 * std::round((s.lon + (2 * u(gen) - 1) * 60) / 10), lat1 = near_lat(10);
+    double lon2 = lon1 + grid(10, 50, 10), lat2 = std::min(90.0, lat1 + grid(10, 30, 10));
+    double clon[2], clat[2], cr[2];
+    for (int k = 0; k < 2; ++k) {
+      uvec scratch, c;
+      mp::DTravel(u(gen) * 6.28318530717959, at(s.lon, s.lat), u(gen) * 70 * d2r, scratch, c);
+      mp::DL45_To_L7(c, clon[k], clat[k]);
+      cr[k] = 5 + 30 * u(gen);
+    }
+    const char* only = std::getenv("VELSIFT_SWEEP_ONLY");
+    if (only && s.name != only) continue;
+    std::ostringstream what;
+    what << s.name << ": band " << south << ".." << north_lat << " cut " << cut << ", box " << lon1 << ".." << lon2
+         << " x " << lat1 << ".." << lat2 << ", caps (" << clon[0] << ", " << clat[0] << ") r " << cr[0] << " and ("
+         << clon[1] << ", " << clat[1] << ") r " << cr[1];
+    SCOPED_TRACE(what.str());
+    ASSERT_FALSE(s.proj.empty());
+    if (page_number++ > 0) next_page();
+    mp::DSet_Zoom(s.scale);
+    std::vector<Region> regions;
+    regions.push_back([=](double, double lat) { return lat > south && lat < north_lat; });
+    regions.push_back([=](double lon, double lat) {
+      double d = std::fmod(lon - lon1 + 720.0, 360.0);
+      return lat > lat1 && lat < lat2 && d < lon2 - lon1;
+    });
+    for (int k = 0; k < 2; ++k)
+      regions.push_back([=, c = at(clon[k], clat[k]), r = cr[k]](double lon, double lat) {
+        return mp::DArc(c, at(lon, lat)) / d2r < r;
+      });
+    bool drawn = false;
+    no_stop(what.str(), [&] {
+      s.set();
+      red_fill();
+      band(cut, south, north_lat, false, true, true);
+      box(lon1, lon2, lat1, lat2, false, true, true);
+      for (int k = 0; k < 2; ++k) cap(at(clon[k], clat[k]), cr[k], false, true, true);
+      drawn = true;
+    });
+    if (!drawn) continue;
+    Image img = finish_and_render();
+    int inside = 0;
+    EXPECT_EQ(mask_mismatches(img, s, regions, s.scale, inside), 0);
+    EXPECT_GT(inside, 0);
+  }
+  next_page();
+}
+
+// ---- small circles where they are on the sphere ---------------------------------------
+
+// Seeded small circles near the projection point of every projection at 1:1e8, and a
+// circle of 7 degrees about the axis of an Albers map cut 5 degrees from its pole: every
+// written point and the middle of every written piece, taken back to the sphere by PROJ's
+// inverse, lies within 0.3 degree of its circle. Each circle is drawn in a line width of
+// its own, so that the pieces the rind and the window cut it into are known by it.
+TEST_F(Sweep, SmallCirclesAreDrawnWhereTheyAre) {
+  std::mt19937 gen(1617);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double scale = 100e6;
+  int page_number = 0;
+  for (const Map_Setup& s : setups()) {
+    struct Circle {
+      uvec centre;
+      double radius;  // degrees
+    };
+    std::vector<Circle> circles;
+    for (int k = 0; k < 6; ++k) {
+      double radius = 2 + 10 * u(gen);
+      uvec scratch, c;
+      mp::DTravel(u(gen) * 6.28318530717959, at(s.lon, s.lat), u(gen) * (s.reach - radius) * d2r, scratch, c);
+      circles.push_back({c, radius});
+    }
+    if (s.name == "Albers 41 pole cut") circles.push_back({north, 7.0});
+    const char* only = std::getenv("VELSIFT_SWEEP_ONLY");
+    if (only && s.name != only) continue;
+    SCOPED_TRACE(s.name);
+    if (page_number++ > 0) next_page();
+    mp::DSet_Zoom(scale);
+    bool drawn = false;
+    no_stop(s.name, [&] {
+      s.set();
+      for (std::size_t k = 0; k < circles.size(); ++k) {
+        ai::DSet_Line_Style(1.0 + k, false);
+        cap(circles[k].centre, circles[k].radius, true, false, true);
+      }
+      drawn = true;
+    });
+    if (!drawn) continue;
+    auto paths = finish();
+    // Page points of the written paths: every vertex, and each piece's middle.
+    std::vector<LonLat> plane;
+    std::vector<std::size_t> circle_of;
+    const auto& w = ai::state();
+    const double mpp = scale / pts_per_m, cb = std::cos(s.beta_deg * d2r), sb = std::sin(s.beta_deg * d2r);
+    auto add = [&](double xp, double yp, std::size_t k) {
+      double mx = (xp - w.ai_window_center_x) * mpp, my = (yp - w.ai_window_center_y) * mpp;
+      plane.push_back({cb * mx - sb * my, sb * mx + cb * my});
+      circle_of.push_back(k);
+    };
+    for (const auto& p : paths) {
+      std::size_t k = static_cast<std::size_t>(std::lround(p.width - 1.0));
+      ASSERT_LT(k, circles.size());
+      add(p.points[0][0], p.points[0][1], k);
+      std::size_t curve = 0;
+      for (std::size_t i = 0; i < p.kinds.size(); ++i) {
+        const auto& a = p.points[i];
+        const auto& b = p.points[i + 1];
+        if (p.kinds[i] == 'c') {
+          const auto& c = p.controls[curve++];
+          add((a[0] + 3 * (c[0] + c[2]) + b[0]) / 8, (a[1] + 3 * (c[1] + c[3]) + b[1]) / 8, k);
+        } else {
+          add((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, k);
+        }
+        add(b[0], b[1], k);
+      }
+    }
+    ASSERT_GT(plane.size(), 20u);
+    auto places = mp_test::run_proj(s.proj, plane, "-I");
+    ASSERT_EQ(places.size(), plane.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      ASSERT_FALSE(std::isnan(places[i][0])) << "a written point off the globe";
+      const Circle& c = circles[circle_of[i]];
+      double off = std::fabs(mp::DArc(c.centre, at(places[i][0], places[i][1])) / d2r - c.radius);
+      worst = std::max(worst, off);
+    }
+    EXPECT_LE(worst, 0.3);
+  }
   next_page();
 }
 
