@@ -480,19 +480,7 @@ TEST_F(Sweep, SmallCirclesAreDrawnWhereTheyAre) {
     for (const auto& p : paths) {
       std::size_t k = static_cast<std::size_t>(std::lround(p.width - 1.0));
       ASSERT_LT(k, circles.size());
-      add(p.points[0][0], p.points[0][1], k);
-      std::size_t curve = 0;
-      for (std::size_t i = 0; i < p.kinds.size(); ++i) {
-        const auto& a = p.points[i];
-        const auto& b = p.points[i + 1];
-        if (p.kinds[i] == 'c') {
-          const auto& c = p.controls[curve++];
-          add((a[0] + 3 * (c[0] + c[2]) + b[0]) / 8, (a[1] + 3 * (c[1] + c[3]) + b[1]) / 8, k);
-        } else {
-          add((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, k);
-        }
-        add(b[0], b[1], k);
-      }
+      for (const auto& q : mp_test::points_along(p)) add(q[0], q[1], k);
     }
     ASSERT_GT(plane.size(), 20u);
     auto places = mp_test::run_proj(s.proj, plane, "-I");

@@ -302,19 +302,7 @@ TEST_F(Ties, CurvesRoundTheApexOfAnAlbersMap) {
     for (const auto& p : paths) {
       if (p.filled()) continue;
       double lat = 90 - p.width;
-      add(p.points[0][0], p.points[0][1], lat);
-      std::size_t curve = 0;
-      for (std::size_t i = 0; i < p.kinds.size(); ++i) {
-        const auto& a = p.points[i];
-        const auto& b = p.points[i + 1];
-        if (p.kinds[i] == 'c') {
-          const auto& c = p.controls[curve++];
-          add((a[0] + 3 * (c[0] + c[2]) + b[0]) / 8, (a[1] + 3 * (c[1] + c[3]) + b[1]) / 8, lat);
-        } else {
-          add((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, lat);
-        }
-        add(b[0], b[1], lat);
-      }
+      for (const auto& q : mp_test::points_along(p)) add(q[0], q[1], lat);
     }
     ASSERT_GT(plane.size(), 30u);
     auto places = mp_test::run_proj(proj, plane, "-I");
