@@ -293,7 +293,6 @@ bool refine(int source, Refiner& out) {
   return stay_inside;
 }
 
-
 void stroke_only(int source, int work, int n, bool stay_inside) {
   const ai::State& page = ai::state();
   const auto& data = page.ai_path_data[work];
@@ -481,10 +480,10 @@ void filled(int source, int work, int n) {
           fatal(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
         // Along the rind in the sense of the path itself, which is the sense the list is
         // ordered in: the visible region lies to the left of increasing positions, so a
-        // path that keeps its area on the left goes on increasing.
-        // An exit and an entry at one place are joined on the spot, unless the outside run
-        // between them goes round the visible region (a keyhole whose outer edge lies
-        // beyond the rind): then the area is bounded by the rind all round.
+        // path that keeps its area on the left goes on increasing. An exit and an entry at
+        // one place are joined on the spot, unless the outside run between them goes round
+        // the visible region (a keyhole whose outer edge lies beyond the rind): then the
+        // area is bounded by the rind all round.
         if (std::fabs(exit_position - entry_position) > same_position)
           DTrace_Rind_Side(exit_position, clockwise, entry, entry_position);
         else if (winds_round_centre(work, k, n))

@@ -104,8 +104,10 @@ class Page : public ::testing::Test {
   // Ends the page and renders it; exit status and stderr of Ghostscript checked.
   Image finish_and_render() {
     ai::DEnd_Page();
-    const test_common::Gs_Result r =
-        test_common::ghostscript(path(page_file), path("page.ppm"), {.width = 792, .height = 612});
+    test_common::Gs_Options page_size;
+    page_size.width = 792;
+    page_size.height = 612;
+    const test_common::Gs_Result r = test_common::ghostscript(path(page_file), path("page.ppm"), page_size);
     EXPECT_EQ(r.status, 0) << r.command;
     EXPECT_EQ(r.errors, "");
     Image img;

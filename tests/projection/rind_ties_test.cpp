@@ -286,7 +286,7 @@ TEST_F(Ties, CurvesRoundTheApexOfAnAlbersMap) {
     mp::DNew_L67_Path(7, 0, 80);
     mp::DSmall_To_L67(0, 90, 0, 80);
     mp::DEnd_L67_Path(true, false, true, true);
-    ai::DEnd_Page();
+    Image img = finish_and_render();
     auto paths = mp_test::paths_of(mp_test::read_records(path(page_file)));
     std::string proj = "+proj=aea +lon_0=0 +lat_0=" + std::to_string(r.lat) +
                        " +lat_1=" + std::to_string(r.lat - r.gap_deg / 2) +
@@ -313,11 +313,6 @@ TEST_F(Ties, CurvesRoundTheApexOfAnAlbersMap) {
 
     // The fill against the cut: no red pixel lies more than about 1.5 points (1.5 degrees
     // across the squeezed parallels there) inside it.
-    const test_common::Gs_Result g =
-        test_common::ghostscript(path(page_file), path("page.ppm"), {.width = 792, .height = 612});
-    ASSERT_EQ(g.status, 0);
-    Image img;
-    ASSERT_TRUE(test_common::read_ppm(path("page.ppm"), img));
     std::vector<mp_test::LonLat> pixels;
     std::vector<std::array<int, 2>> where;
     for (int y = static_cast<int>(w.ai_window_bottom) + 2; y < w.ai_window_top - 2; ++y)
