@@ -2,6 +2,7 @@
 // conversion, and 4 -> 3 by cutting every arc into pieces of at most 10 degrees, each
 // projected and fitted with one cubic Bezier segment. (5 -> 4 is the rind clipping,
 // 3 -> 2 the zoom.)
+#include <array>
 #include <cmath>
 
 #include "ai_writer/ai.h"
@@ -27,6 +28,109 @@ uvec l6_point(double theta, double phi) {
   uvec p;
   DL6_To_L45(theta, phi, p);
   return p;
+}
+
+// A piece is fitted as two halves (at most `max_halvings` times over) where what is drawn
+// for it strays from its arc by more than `fit_tolerance` on the sphere and by more than
+// `visible_miss` on the page. The tangent-control construction is good to a few
+// thousandths of a degree on most maps; the exception is where the projection bends
+// strongly across short distances, as round the apex of an Albers map, where a whole
+// piece may sag by degrees. The page test keeps pieces whole where the map squeezes the
+// sphere (a globe's limb): there a degree is less than the page can show.
+constexpr double fit_tolerance = 0.00349;  // 0.2 degree
+constexpr double visible_miss = 0.05;       // points: the resolution of the written page
+constexpr int max_halvings = 8;
+// Step across the arc with which the map's scale across it is measured (radians).
+constexpr double scale_probe = 1e-4;
+
+struct Arc {
+  uvec pole;
+  double radius;  // angular radius of the circle
+  bool small;     // a small circle (tangent controls) or a great circle (controls on the arc)
+};
+
+uvec on_arc(const Arc& arc, double bearing) {
+  uvec scratch, p;
+  DTravel(bearing, arc.pole, arc.radius, scratch, p);
+  return p;
+}
+
+using xy = std::array<double, 2>;
+
+xy map_point(const uvec& p, const uvec& near) {
+  xy m;
+  DL45_To_L3(p, near, m[0], m[1]);
+  return m;
+}
+
+// Whether what will be drawn for the piece from bearing b0 to b1 (the Bezier p0, c1, c2,
+// p3, or its chord where the page will take it as straight) misses the arc's middle by
+// more than the tolerances. The map's distance is turned into an angle by the smaller of
+// the map's scales along and across the arc there.
+bool misses(const Arc& arc, double b0, double b1, const uvec& E, const xy& p0, const xy& c1, const xy& c2,
+            const xy& p3) {
+  double length = std::sin(arc.radius) * std::fabs(b0 - b1);
+  if (!(length > 0.0)) return false;
+  const double meters_per_point = state().mp_meters_per_point;
+  // Where a kept segment runs through what the rind cuts away the map may be near its
+  // infinities: nothing is measured there.
+  auto sane = [](const xy& p) { return std::fabs(p[0]) < 1e15 && std::fabs(p[1]) < 1e15; };
+  if (!sane(p0) || !sane(c1) || !sane(c2) || !sane(p3)) return false;
+  uvec mid = on_arc(arc, 0.5 * (b0 + b1));
+  xy m = map_point(mid, E);
+  if (!sane(m)) return false;
+  xy drawn{0.5 * (p0[0] + p3[0]), 0.5 * (p0[1] + p3[1])};
+  if (!nearly_straight(p0[0], p0[1], c1[0], c1[1], c2[0], c2[1], p3[0], p3[1],
+                       straightness * meters_per_point)) {
+    drawn = {(p0[0] + 3.0 * (c1[0] + c2[0]) + p3[0]) / 8.0, (p0[1] + 3.0 * (c1[1] + c2[1]) + p3[1]) / 8.0};
+  }
+  double miss = std::hypot(drawn[0] - m[0], drawn[1] - m[1]);
+  if (!(miss > visible_miss * meters_per_point)) return false;
+  uvec scratch, across;
+  DTravel(DRelative_Compass(mid, arc.pole), mid, scale_probe, scratch, across);
+  xy a = map_point(across, E);
+  if (!sane(a)) return false;
+  double scale = std::hypot(p3[0] - p0[0], p3[1] - p0[1]) / length;
+  double scale_across = std::hypot(a[0] - m[0], a[1] - m[1]) / scale_probe;
+  if (scale_across > 0.0 && (scale_across < scale || !(scale > 0.0))) scale = scale_across;
+  return scale > 0.0 && miss > fit_tolerance * scale;
+}
+
+// Whether S, projected on the sheet of E, is where the path's current point p0 (S on its
+// own sheet) lies.
+bool same_sheet(const uvec& S, const uvec& E, const xy& p0) {
+  xy q = map_point(S, E);
+  if (!(std::fabs(q[0]) < 1e15 && std::fabs(q[1]) < 1e15)) return false;
+  return std::hypot(q[0] - p0[0], q[1] - p0[1]) <= visible_miss * state().mp_meters_per_point;
+}
+
+// Appends the piece of the arc from bearing b0 at S to bearing b1 at E (decreasing
+// bearings), whose start is the level-3 path's current point; h is the length of the
+// tangents of a small-circle piece.
+void fit_piece(const Arc& arc, double b0, const uvec& S, double b1, const uvec& E, double h, int halvings) {
+  const State& s = state();
+  const xy p0{s.mp_l3_x, s.mp_l3_y};
+  xy p3;
+  DL45_To_L3(E, p3[0], p3[1]);
+  uvec c1, c2, scratch;
+  if (!arc.small) {
+    c1 = on_arc(arc, b0 + 0.3516 * (b1 - b0));
+    c2 = on_arc(arc, b0 + 0.6484 * (b1 - b0));
+  } else {
+    DTravel(DRelative_Compass(S, arc.pole) + half_pi, S, h, scratch, c1);
+    DTravel(DRelative_Compass(E, arc.pole) - half_pi, E, h, scratch, c2);
+  }
+  xy m1 = map_point(c1, E), m2 = map_point(c2, E);
+  // A piece that runs across the seam (a whole segment the ordinary stage keeps) jumps
+  // between the two sheets of the map; halving cannot mend that and is not tried.
+  if (halvings < max_halvings && misses(arc, b0, b1, E, p0, m1, m2, p3) && same_sheet(S, E, p0)) {
+    double bm = 0.5 * (b0 + b1);
+    uvec mid = on_arc(arc, bm);
+    fit_piece(arc, b0, S, bm, mid, 0.5 * h, halvings + 1);
+    fit_piece(arc, bm, mid, b1, E, 0.5 * h, halvings + 1);
+    return;
+  }
+  DCurve_To_L3(m1[0], m1[1], m2[0], m2[1], p3[0], p3[1]);
 }
 
 }  // namespace
@@ -132,6 +236,7 @@ void DProcess_L4_Paths() {
         pieces = std::max(m, con::DCeiling_Int(std::sin(radius) * D / piece));
       }
       double h = 0.3516 * std::sin(radius) * D / pieces;
+      const Arc arc{pole, radius, small};
       double b_prev = u;
       uvec S = P, scratch;
       for (int j = 1; j <= pieces; ++j) {
@@ -139,19 +244,7 @@ void DProcess_L4_Paths() {
         uvec Rj;
         if (j == pieces) Rj = E;
         else DTravel(b, pole, radius, scratch, Rj);
-        double x1, y1, x2, y2, x3, y3;
-        DL45_To_L3(Rj, x3, y3);
-        uvec c1, c2;
-        if (!small) {
-          DTravel(b_prev + 0.3516 * (b - b_prev), pole, radius, scratch, c1);
-          DTravel(b_prev + 0.6484 * (b - b_prev), pole, radius, scratch, c2);
-        } else {
-          DTravel(DRelative_Compass(S, pole) + half_pi, S, h, scratch, c1);
-          DTravel(DRelative_Compass(Rj, pole) - half_pi, Rj, h, scratch, c2);
-        }
-        DL45_To_L3(c1, Rj, x1, y1);
-        DL45_To_L3(c2, Rj, x2, y2);
-        DCurve_To_L3(x1, y1, x2, y2, x3, y3);
+        fit_piece(arc, b_prev, S, b, Rj, h, 0);
         b_prev = b;
         S = Rj;
       }

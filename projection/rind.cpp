@@ -150,11 +150,29 @@ void DCircles_Intersect(const uvec& pole1, double cos1, const uvec& start1, cons
     candidates[n_candidates++] = plus(x0, scaled(nu, h));
     candidates[n_candidates++] = minus(x0, scaled(nu, h));
   }
+  // A candidate at the end of a limited arc is that end, bit for bit, and lies on the arc:
+  // the angle test alone would let a residue far below any drawn size put it just beyond.
   for (int i = 0; i < n_candidates; ++i) {
     const uvec& x = candidates[i];
-    if (!on_arc(r1, pole1, x) || !on_arc(r2, pole2, x)) continue;
-    if (count == 0) point1 = x;
-    else point2 = x;
+    const uvec* end_point = nullptr;
+    bool on1 = false, on2 = false;
+    for (const uvec* e : {&start1, &end1}) {
+      if (on1 || !r1.limited || !coincide(x, *e)) continue;
+      on1 = true;
+      end_point = e;
+    }
+    for (const uvec* e : {&start2, &end2}) {
+      if (on2 || !r2.limited || !coincide(x, *e)) continue;
+      on2 = true;
+      if (!end_point) end_point = e;
+    }
+    if (!on1) on1 = on_arc(r1, pole1, x);
+    if (!on2) on2 = on_arc(r2, pole2, x);
+    if (!on1 || !on2) continue;
+    const uvec& p = end_point ? *end_point : x;
+    if (count == 1 && same(p, point1)) continue;  // both candidates at one end
+    if (count == 0) point1 = p;
+    else point2 = p;
     ++count;
   }
 }

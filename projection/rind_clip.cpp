@@ -1,6 +1,7 @@
 // Level 5 to level 4: sphere paths against the rind and the seam. DProcess_L5_Paths keeps
 // whole segments inside the rind and splits paths at the seam; DTrace_Rind cuts segments
 // where they meet a wall and closes filled areas along the walls.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -105,15 +106,54 @@ class Refiner {
   uvec last_{0, 0, 0};
 };
 
-// Position of point x on a side: side + share of the side's bearing range.
+// Position of point x on a side: side + share of the side's bearing range. A corner has
+// one position whichever of its two sides found it: the start of the side that begins
+// there (a rounding residue would otherwise give a start corner 0.99999).
 double rind_position(int side, const rind_wall& wall, const uvec& x) {
   const State& s = state();
-  double ws = DRelative_Compass(wall.pole, s.mp_rind_corner[corner_index(side, false)]);
-  double we = DRelative_Compass(wall.pole, s.mp_rind_corner[corner_index(side, true)]);
+  const uvec& start = s.mp_rind_corner[corner_index(side, false)];
+  const uvec& end = s.mp_rind_corner[corner_index(side, true)];
+  if (coincide(x, start)) return side;
+  int next = s.mp_rind_corner_link[corner_index(side, true)];
+  if (coincide(x, end)) return next != 0 ? next : side;
+  double ws = DRelative_Compass(wall.pole, start);
+  double we = DRelative_Compass(wall.pole, end);
   if (ws >= we) we += two_pi;
   double wx = DRelative_Compass(wall.pole, x);
   if (ws > wx) wx += two_pi;
   return side + std::min(0.99999, std::max(0.0, (wx - ws) / (we - ws)));
+}
+
+// The wall nearest to v: its side (0 with no active wall) and how far v is from lying on
+// it, as a difference of cosines.
+int nearest_side(const uvec& v, double& gap) {
+  int best = 0;
+  gap = 0.0;
+  for (int side = 1; side <= 4; ++side) {
+    const rind_wall& wall = side_wall(side);
+    if (!wall.active) continue;
+    double g = std::fabs(DDot(wall.pole, v) - wall.maxdot);
+    if (best == 0 || g < gap) {
+      best = side;
+      gap = g;
+    }
+  }
+  return best;
+}
+
+// Rind position of a vertex that lies on the rind although no crossing put it there (a
+// path run along a wall meets it nowhere in particular): its place on the nearest wall.
+double position_on_rind(const uvec& v) {
+  double gap;
+  int side = nearest_side(v, gap);
+  return side == 0 ? 0.0 : rind_position(side, side_wall(side), v);
+}
+
+// A vertex that the point test puts just outside a wall it lies on, by a residue.
+constexpr double on_wall_gap = 1e-9;
+bool on_a_wall(const uvec& v) {
+  double gap;
+  return nearest_side(v, gap) != 0 && gap <= on_wall_gap;
 }
 
 [[noreturn]] void no_crossing(const uvec& a, char ca, const uvec& b, char cb) {
@@ -194,9 +234,21 @@ bool refine(int source, Refiner& out) {
     }
     const uvec* piece_pole = small ? &pole : nullptr;
     if (found == 0) {
-      // An arc too short to have angles of its own counts as not crossing anything.
-      if (b > a && ((cC == 'I' && cE == 'O') || (cC == 'O' && cE == 'I'))) no_crossing(C, cC, E, cE);
-      out.add(E, piece_pole, cE, 0.0, cE);
+      // An arc too short to have angles of its own counts as not crossing anything. An arc
+      // run along a wall has its ends on it, put inside or outside by a residue; the end
+      // called outside is on the rind.
+      double end_position = 0.0;
+      if (b > a && ((cC == 'I' && cE == 'O') || (cC == 'O' && cE == 'I'))) {
+        const uvec& outer = cC == 'O' ? C : E;
+        if (!on_a_wall(outer)) no_crossing(C, cC, E, cE);
+        if (cC == 'O') {
+          out.mark_last(position_on_rind(C));
+        } else {
+          cE = 'B';
+          end_position = position_on_rind(E);
+        }
+      }
+      out.add(E, piece_pole, cE, end_position, cE);
     } else {
       stay_inside = false;
       if (found > 1) {
@@ -231,6 +283,13 @@ bool refine(int source, Refiner& out) {
     C = E;
     cC = cE;
   }
+  // A closed outline ends where it starts: a crossing found at the start is the end's too.
+  int n_refined = out.count();
+  if (n_refined > 0 && same(out.last(), at(data[0], 0)) && work_arrays.position[n_refined] == 0.0 &&
+      work_arrays.position[0] != 0.0) {
+    work_arrays.vertex_class[n_refined] = 'B';
+    work_arrays.position[n_refined] = work_arrays.position[0];
+  }
   return stay_inside;
 }
 
@@ -261,6 +320,93 @@ void stroke_only(int source, int work, int n, bool stay_inside) {
   if (open) DEnd_L45_Path(page.ai_path_closed[source] && stay_inside, true, false);
 }
 
+// Rind positions of an exit and an entry that differ by no more than this are one place
+// on the rind (the two crossings of one wall point, found from arcs run both ways).
+constexpr double same_position = 1e-9;
+
+// A vertex of the refined copy where the path leaves the rind (an exit: an inside run
+// ends there) or comes back into it.
+struct Transition {
+  uvec point;
+  double position;
+  bool exit;
+};
+
+// Transitions at one place on the rind (a keyhole, an outline touching the rind, the two
+// sides of a corner) have no order of their own: the sort leaves them as rounding has
+// it. Each exit is joined to the entry that follows it in the list, so the list must run
+// exit, entry, exit, ... all the way round; within a tie the kinds are set to continue
+// that alternation from the transition before it, each kind kept in its sorted order.
+void alternate_at_ties(std::span<Transition> t) {
+  const int nt = static_cast<int>(t.size());
+  if (nt < 3) return;
+  auto tied = [&](int i) { return std::fabs(t[i].position - t[(i + nt - 1) % nt].position) <= same_position; };
+  // Start after a transition alone at its place, so that the kind before every tie is
+  // settled when the tie is reached; with none, the first tie begins with an exit.
+  int alone = 0;
+  while (alone < nt && (tied(alone) || tied((alone + 1) % nt))) ++alone;
+  bool last_exit = alone < nt && t[alone].exit;
+  for (int done = 0, i = alone < nt ? (alone + 1) % nt : 0; done < nt;) {
+    int j = i + 1;
+    while (j < nt && tied(j)) ++j;
+    Transition kinds[2][inout_list_limit];
+    int count[2] = {0, 0}, used[2] = {0, 0};
+    for (int m = i; m < j; ++m) kinds[t[m].exit][count[t[m].exit]++] = t[m];
+    for (int m = i; m < j; ++m) {
+      int kind = last_exit ? 0 : 1;
+      if (used[kind] == count[kind]) kind = 1 - kind;
+      t[m] = kinds[kind][used[kind]++];
+      last_exit = kind == 1;
+    }
+    done += j - i;
+    i = j % nt;
+  }
+}
+
+// Whether the outside run of the refined copy that begins with segment k winds round the
+// projection point: the bearing from the projection point, followed along the run, turns
+// by a whole turn.
+bool winds_round_centre(int work, int k, int n) {
+  const ai::State& page = ai::state();
+  const auto& data = page.ai_path_data[work];
+  const auto& curved = page.ai_segment_curved[work];
+  const uvec& q = state().mp_projection_point;
+  double turned = 0.0, last = 0.0;
+  bool started = false;
+  for (int step = 0; step < n && work_arrays.middle_class[k] == 'O'; ++step, k = k % n + 1) {
+    uvec P = end_of(data[k - 1], k > 1 && curved[k - 1]);
+    uvec pole, E;
+    double radius = 1.5707963267948966;
+    if (curved[k]) {
+      pole = at(data[k], 0);
+      E = at(data[k], 3);
+      radius = DArc(pole, E);
+    } else {
+      E = at(data[k], 0);
+      uvec nv = cross(P, E);
+      if (DVec_Length(nv) == 0.0) continue;
+      pole = unit(nv);
+    }
+    double a = -DRelative_Compass(pole, P), b = -DRelative_Compass(pole, E);
+    if (a > b || (a == b && curved[k] && same(E, P))) b += two_pi;
+    constexpr int samples = 16;
+    for (int i = 0; i <= samples; ++i) {
+      uvec scratch, x;
+      DTravel(-(a + (b - a) * i / samples), pole, radius, scratch, x);
+      double bearing = DRelative_Compass(q, x);
+      if (started) {
+        double d = bearing - last;
+        if (d > pi) d -= two_pi;
+        if (d < -pi) d += two_pi;
+        turned += d;
+      }
+      last = bearing;
+      started = true;
+    }
+  }
+  return std::fabs(turned) > pi;
+}
+
 void filled(int source, int work, int n) {
   ai::State& page = ai::state();
   State& s = state();
@@ -271,28 +417,22 @@ void filled(int source, int work, int n) {
 
   bool clockwise = DClockways(source);
 
-  // Vertices where the middle class changes between outside and not outside.
-  static double tx[inout_list_limit], ty[inout_list_limit], tz[inout_list_limit], tp[inout_list_limit];
+  // Vertices where the middle class changes between outside and not outside, in the order
+  // of their rind positions (reversed for a clockwise path).
+  static Transition list[inout_list_limit];
   int nt = 0;
   for (int k = 1; k <= n; ++k) {
     bool o1 = w.middle_class[k] == 'O', o2 = w.middle_class[k % n + 1] == 'O';
     if (o1 == o2) continue;
     if (nt >= inout_list_limit) fatal(" ERROR: Increase parameter inout_list_limit.");
-    uvec v = vertex(k);
-    tx[nt] = v[0];
-    ty[nt] = v[1];
-    tz[nt] = v[2];
-    tp[nt] = w.position[k];
-    ++nt;
+    const uvec v = vertex(k);
+    list[nt++] = {v, w.position[k] != 0.0 ? w.position[k] : position_on_rind(v), o2};
   }
-  if (nt > 2) {
-    if (clockwise)
-      for (int i = 0; i < nt; ++i) tp[i] = -tp[i];
-    ai::DSort_Carry(std::span<double>(tp, nt), std::span<double>(tx, nt), std::span<double>(ty, nt),
-                    std::span<double>(tz, nt));
-    if (clockwise)
-      for (int i = 0; i < nt; ++i) tp[i] = -tp[i];
-  }
+  std::span<Transition> transitions(list, nt);
+  std::stable_sort(transitions.begin(), transitions.end(), [clockwise](const Transition& p, const Transition& q) {
+    return clockwise ? p.position > q.position : p.position < q.position;
+  });
+  alternate_at_ties(transitions);
   for (int k = 1; k <= n; ++k) w.done[k] = w.middle_class[k] == 'O';
 
   const bool stroked = page.ai_path_stroked[source];
@@ -330,18 +470,24 @@ void filled(int source, int work, int n) {
       } else if (emitting) {
         int j = -1;
         for (int t = 0; t < nt && j < 0; ++t)
-          if (tx[t] == start[0] && ty[t] == start[1] && tz[t] == start[2]) j = t;
+          if (list[t].exit && same(list[t].point, start)) j = t;
         if (j < 0) fatal(" ERROR: Boundary point not found in ordered list.");
         int next = (j + 1) % nt;
-        double exit_position = tp[j], entry_position = tp[next];
-        uvec entry{tx[next], ty[next], tz[next]};
+        for (int step = 1; step < nt && list[next].exit; ++step) next = (next + 1) % nt;
+        double exit_position = list[j].position, entry_position = list[next].position;
+        const uvec entry = list[next].point;
         if (exit_position == 0.0 || entry_position == 0.0)
           fatal(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
         // Along the rind in the sense of the path itself, which is the sense the list is
         // ordered in: the visible region lies to the left of increasing positions, so a
-        // path that keeps its area on the left goes on increasing.
-        if (std::fabs(exit_position - entry_position) > 1e-9)
+        // path that keeps its area on the left goes on increasing. An exit and an entry at
+        // one place are joined on the spot, unless the outside run between them goes round
+        // the visible region (a keyhole whose outer edge lies beyond the rind): then the
+        // area is bounded by the rind all round.
+        if (std::fabs(exit_position - entry_position) > same_position)
           DTrace_Rind_Side(exit_position, clockwise, entry, entry_position);
+        else if (winds_round_centre(work, k, n))
+          rind_lap(exit_position, clockwise, entry);
         else if (!same(s.mp_l45_point, entry) && !antipodal(s.mp_l45_point, entry))
           DGreat_To_L45(entry);  // one rind point in effect: bridge the rounding gap
         if (same(entry, first)) {
@@ -364,7 +510,7 @@ void filled(int source, int work, int n) {
 void DProcess_L5_Paths() {
   ai::State& page = ai::state();
   const State& s = state();
-  static std::vector<unsigned char> keep, in;
+  static std::vector<unsigned char> keep, in, on_point;
   static std::vector<double> bearing;
   while (page.ai_level_count[5] > 0) {
     int slot = ai::DFind_Path_at_Level(5);
@@ -378,10 +524,15 @@ void DProcess_L5_Paths() {
     in.resize(n + 1);
     keep.resize(n + 1);
     bearing.resize(n + 1);
+    on_point.resize(n + 1);
+    const uvec seam_unit = s.mp_has_seam ? unit(s.mp_seam_point) : uvec{0, 0, 1};
     for (int k = 0; k <= n; ++k) {
       uvec v = end_of(data[k], k > 0 && curved[k]);
       in[k] = inside(DRind_Status(v));
-      if (s.mp_has_seam) bearing[k] = DRelative_Compass(s.mp_seam_point, v);
+      if (s.mp_has_seam) {
+        bearing[k] = DRelative_Compass(s.mp_seam_point, v);
+        on_point[k] = coincide(seam_unit, v);
+      }
     }
     int kept = 0;
     for (int k = 1; k <= n; ++k) {
@@ -391,7 +542,9 @@ void DProcess_L5_Paths() {
     if (s.mp_has_seam && kept > 0) {
       double sb = s.mp_seam_bearing;
       for (int k = 1; k <= n; ++k) {
-        if (!keep[k]) continue;
+        // A vertex at the seam point has no bearing of its own: it lies on both sides of
+        // the seam, and a segment from it lies on the side of its other end.
+        if (!keep[k] || on_point[k - 1] || on_point[k]) continue;
         double d1 = bearing[k - 1] - sb, d2 = bearing[k] - sb;
         if (std::cos(d1) > 0.0 && std::cos(d2) > 0.0 && std::sin(d1) * std::sin(d2) <= 0.0) {
           keep[k] = 0;

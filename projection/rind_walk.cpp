@@ -14,6 +14,17 @@ namespace {
 
 uvec at(const ai::segment_record& r, int i) { return {r[i], r[i + 1], r[i + 2]}; }
 
+// One arc of the walk along a wall. A walk that starts or ends at a corner meets arcs of
+// no length; as small-circle records those would read as whole circles, so an arc to the
+// point the path is at is left out, and one to a point only a rounding residue away is
+// bridged by a great-circle arc.
+void wall_arc(const uvec& pole, const uvec& to) {
+  const uvec& here = state().mp_l45_point;
+  if (same(here, to)) return;
+  if (coincide(here, to)) DGreat_To_L45(to);
+  else DSmall_To_L45(pole, to);
+}
+
 double wrap_turn(double t) {
   if (t > pi) t -= two_pi;
   if (t < -pi) t += two_pi;
@@ -36,7 +47,7 @@ bool DClockways(int slot) {
 
   // Headings in and out of every segment, and each segment's own turning. A great-circle
   // segment of zero length (a point repeated on the way down from levels 6 and 7) has no
-  // heading and is passed over.
+  // heading and is passed over, as is a small circle about the point it is at.
   struct Turn {
     double in, out, own;
   };
@@ -48,6 +59,12 @@ bool DClockways(int slot) {
     if (curved[k]) {
       uvec Q = at(r, 0), E = at(r, 3);
       double radius = std::atan2(DVec_Length(cross(Q, E)), DDot(Q, E));
+      if (coincide(P, Q) || coincide(P, neg(Q))) {
+        // A circle of no size (a parallel at the pole, as a box up to 90 degrees has it)
+        // goes nowhere and turns by nothing, though its record reads as a whole turn.
+        P = E;
+        continue;
+      }
       if (!same(E, P)) {
         double X = DRelative_Compass(Q, P), Z = DRelative_Compass(Q, E);
         double Y = X <= Z ? Z - two_pi : Z;
@@ -76,9 +93,11 @@ bool DClockways(int slot) {
   return sum > 0.0;
 }
 
-void DTrace_Rind_Side(double from_position, bool decreasing, const uvec& to_point,
-                      double to_position) {
-  if (from_position == to_position) return;
+namespace {
+
+// The walk of DTrace_Rind_Side; with `lap` it goes once round the whole rind, from and
+// to one place.
+void walk(double from_position, bool decreasing, const uvec& to_point, double to_position, bool lap) {
   const State& s = state();
   auto side_of = [](double position) {
     int side = static_cast<int>(position);
@@ -91,20 +110,27 @@ void DTrace_Rind_Side(double from_position, bool decreasing, const uvec& to_poin
     const uvec& p = side_wall(side).pole;
     return decreasing ? p : neg(p);
   };
-  if (s1 == s2 && (link(s1, false) == 0 || link(s1, true) == 0 || (decreasing && f2 < f1) ||
-                   (!decreasing && f1 < f2))) {
+  const bool whole_side = link(s1, false) == 0 || link(s1, true) == 0;
+  if (lap && whole_side) {
+    // Round a side that is a whole circle: one record back to the point it starts from.
+    const uvec& here = s.mp_l45_point;
+    if (!same(here, to_point) && !antipodal(here, to_point)) DGreat_To_L45(to_point);
     DSmall_To_L45(pole_of(s1), to_point);
+    return;
+  }
+  if (!lap && s1 == s2 && (whole_side || (decreasing && f2 < f1) || (!decreasing && f1 < f2))) {
+    wall_arc(pole_of(s1), to_point);
     return;
   }
   int e = s1;
   for (int step = 1; step <= 5; ++step) {
     if (step > 1 && e == s2) {
-      DSmall_To_L45(pole_of(e), to_point);
+      wall_arc(pole_of(e), to_point);
       return;
     }
     bool end = !decreasing;
     const uvec& corner = s.mp_rind_corner[corner_index(e, end)];
-    DSmall_To_L45(pole_of(e), corner);
+    wall_arc(pole_of(e), corner);
     int next = link(e, end);
     if (next == 0) {
       // The rind does not go on from this corner: close the gap along a great circle
@@ -116,5 +142,21 @@ void DTrace_Rind_Side(double from_position, bool decreasing, const uvec& to_poin
     e = next;
   }
 }
+
+}  // namespace
+
+void DTrace_Rind_Side(double from_position, bool decreasing, const uvec& to_point,
+                      double to_position) {
+  if (from_position == to_position) return;
+  walk(from_position, decreasing, to_point, to_position, false);
+}
+
+namespace detail {
+
+void rind_lap(double position, bool decreasing, const uvec& to_point) {
+  walk(position, decreasing, to_point, position, true);
+}
+
+}  // namespace detail
 
 }  // namespace mp

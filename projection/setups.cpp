@@ -38,6 +38,8 @@ void slit_walls(const uvec& a, const uvec& b) {
   s.mp_rind_4 = {true, unit(minus(neg(b), scaled(a, e_slit))), unit(minus(b, scaled(a, e_reach))), 0.0};
 }
 
+// The seam point of a cone is its axis as the caller gave it, not a normalised copy: a
+// path vertex typed at the axis then meets it bit for bit.
 void set_seam(const uvec& seam_point) {
   State& s = state();
   s.mp_has_seam = true;
@@ -160,7 +162,7 @@ void DSet_Lambert_Conformal_Conic(double radius, const uvec& projection_point, c
   double rho0 = radius * F / std::pow(std::tan(0.5 * phi0 + quarter_pi), n);
   s.mp_projection_constants = {n, F, rho0, 0.0, 0.0, 0.0};
   conformal_cone_walls(phi0);
-  set_seam(s.mp_axis_c);
+  set_seam(cone_axis);
   finish(x_projpoint, y_projpoint, y_azimuth);
 }
 
@@ -196,7 +198,7 @@ void DSet_Albers_Equal_Area_Conic(double radius, const uvec& projection_point, c
   s.mp_rind_2 = cap(neg(c), std::max(0.0, -std::sin(phi0 - quarter_pi)));
   slit_walls(s.mp_axis_a, s.mp_axis_b);
   s.mp_rind_count = s.mp_rind_1.active ? 4 : 3;
-  set_seam(s.mp_axis_c);
+  set_seam(cone_axis);
   finish(x_projpoint, y_projpoint, y_azimuth);
 }
 
@@ -213,7 +215,7 @@ void DSet_Polyconic(double radius, const uvec& projection_point, const uvec& con
   s.mp_rind_3 = cap(unit(minus(scaled(a, -k), scaled(b, sn))), 0.0);
   s.mp_rind_4 = cap(unit(minus(scaled(b, sn), scaled(a, k))), 0.0);
   s.mp_rind_count = 3;
-  set_seam(s.mp_axis_c);
+  set_seam(cone_axis);
   finish(x_projpoint, y_projpoint, y_azimuth);
 }
 
@@ -226,7 +228,7 @@ void DSet_Geometric_Conic(double radius, const uvec& projection_point, const uve
   double rho0 = radius * std::tan(angle);
   s.mp_projection_constants = {0.0, phi0, std::sin(phi0), rho0, rho0, 0.0};
   conformal_cone_walls(phi0);
-  set_seam(s.mp_axis_c);
+  set_seam(cone_axis);
   finish(x_projpoint, y_projpoint, y_azimuth);
 }
 

@@ -70,7 +70,11 @@ void DLocal_Theta(const uvec& point, uvec& theta_hat) { theta_hat = theta_hat_of
 
 double DRelative_Compass(const uvec& from, const uvec& to) {
   if (same(from, to) || antipodal(from, to)) return 0.0;
-  uvec n = unit(cross(from, to));
+  // Points that differ only in their last bits can still be parallel to the last bit: no
+  // great circle joins them either, and they get the same answer as equal points.
+  uvec n = cross(from, to);
+  if (DVec_Length(n) == 0.0) return 0.0;
+  n = unit(n);
   uvec d = cross(n, from);
   uvec east = local_east(from);
   uvec north = cross(from, east);

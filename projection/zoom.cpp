@@ -164,16 +164,9 @@ void DProcess_L3_Paths() {
         apply(m, q[2], q[3], q[2], q[3]);
         apply(m, q[4], q[5], q[4], q[5]);
         double x3 = q[4], y3 = q[5];
-        if (x3 != x0 || y3 != y0) {
-          double dx = x3 - x0, dy = y3 - y0;
-          double length = std::hypot(dx, dy);
-          double ux = dx / length, uy = dy / length;
-          double d1 = std::fabs(ux * (q[1] - y0) - uy * (q[0] - x0));
-          double d2 = std::fabs(ux * (y3 - q[3]) - uy * (x3 - q[2]));
-          if (d1 <= 0.5 && d2 <= 0.5) {
-            q = {x3, y3, 0, 0, 0, 0};
-            is_curve = false;
-          }
+        if (nearly_straight(x0, y0, q[0], q[1], q[2], q[3], x3, y3, straightness)) {
+          q = {x3, y3, 0, 0, 0, 0};
+          is_curve = false;
         }
         x0 = x3;
         y0 = y3;

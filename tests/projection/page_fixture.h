@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +32,25 @@ using test_common::read_records;
 
 inline std::vector<Written_Path> paths_of(const std::vector<std::string>& records) {
   return ai_read::page_of(records).paths;
+}
+
+// The page points of a written path to check against the curve it draws: its start, and
+// for every segment the segment's middle (t = 1/2 of a Bezier) and its end.
+inline std::vector<std::array<double, 2>> points_along(const Written_Path& p) {
+  std::vector<std::array<double, 2>> out{p.points[0]};
+  std::size_t curve = 0;
+  for (std::size_t i = 0; i < p.kinds.size(); ++i) {
+    const auto& a = p.points[i];
+    const auto& b = p.points[i + 1];
+    if (p.kinds[i] == 'c') {
+      const auto& c = p.controls[curve++];
+      out.push_back({(a[0] + 3 * (c[0] + c[2]) + b[0]) / 8, (a[1] + 3 * (c[1] + c[3]) + b[1]) / 8});
+    } else {
+      out.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
+    }
+    out.push_back(b);
+  }
+  return out;
 }
 
 class Page : public ::testing::Test {
@@ -84,8 +104,10 @@ class Page : public ::testing::Test {
   // Ends the page and renders it; exit status and stderr of Ghostscript checked.
   Image finish_and_render() {
     ai::DEnd_Page();
-    const test_common::Gs_Result r =
-        test_common::ghostscript(path(page_file), path("page.ppm"), {.width = 792, .height = 612});
+    test_common::Gs_Options page_size;
+    page_size.width = 792;
+    page_size.height = 612;
+    const test_common::Gs_Result r = test_common::ghostscript(path(page_file), path("page.ppm"), page_size);
     EXPECT_EQ(r.status, 0) << r.command;
     EXPECT_EQ(r.errors, "");
     Image img;

@@ -3,54 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "projection/mp.h"
+#include "proj_runner.h"
 #include "test_support.h"
 
 namespace {
 
 using mp::uvec;
-using LonLat = std::array<double, 2>;
+using mp_test::LonLat;
 
 constexpr double R = 6371000.0;
 constexpr double d2r = 0.0174532925199433;
 
-// Runs `proj` on the points and returns its (x, y) per point; NaN where it refused one.
-// An empty result means that `proj` could not be run.
-std::vector<LonLat> run_proj(const std::string& args, const std::vector<LonLat>& points,
-                             const char* extra = "") {
-  char path[] = "/tmp/mp_proj_XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return {};
-  FILE* f = fdopen(fd, "w");
-  for (const auto& p : points) std::fprintf(f, "%.15g %.15g\n", p[0], p[1]);
-  std::fclose(f);
-  std::string command = "proj " + args + " " + extra + " -f %.12f " + path + " 2>/dev/null";
-  std::vector<LonLat> out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-      char* end = nullptr;
-      double x = std::strtod(line, &end);
-      if (end == line) x = NAN;
-      char* end2 = nullptr;
-      double y = std::strtod(end, &end2);
-      if (end2 == end) y = NAN;
-      out.push_back({x, y});
-    }
-    pclose(pipe);
-  }
-  unlink(path);
-  return out;
-}
-
 using mp_test::at;
+using mp_test::bearing_deg;
+using mp_test::oblique;
+using mp_test::run_proj;
 
 struct Case {
   std::string name;
@@ -60,33 +32,6 @@ struct Case {
   double beta_deg = 0;         // turn from the proj plane to ours (oblique cones)
   double round_trip = 1e-12;   // radians
 };
-
-// Initial great-circle bearing from (lon1, lat1) to (lon2, lat2), degrees.
-double bearing(double lon1, double lat1, double lon2, double lat2) {
-  double f1 = lat1 * d2r, f2 = lat2 * d2r, dl = (lon2 - lon1) * d2r;
-  return std::atan2(std::sin(dl) * std::cos(f2),
-                    std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dl)) / d2r;
-}
-
-// Parameters for an oblique cone through ob_tran: the axis becomes the rotated pole and
-// the projection point the rotated origin meridian.
-std::string oblique(const std::string& inner, double axis_lon, double axis_lat, double lon,
-                    double lat, double half_gap) {
-  std::string rot = "+proj=ob_tran +o_lat_p=" + std::to_string(axis_lat) +
-                    " +lon_0=" + std::to_string(axis_lon + 180.0) + " +R=1";
-  // Rotated longitude and latitude of the projection point (radians out of latlon).
-  auto r = run_proj(rot + " +o_proj=latlon +o_lon_p=0", {{lon, lat}});
-  if (r.size() != 1 || std::isnan(r[0][0])) return "";
-  r[0][0] /= d2r;
-  r[0][1] /= d2r;
-  char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "+proj=ob_tran +o_proj=%s +o_lat_p=%.12f +lon_0=%.12f +o_lon_p=%.12f +lat_0=%.12f "
-                "+lat_1=%.12f +lat_2=%.12f +R=%.1f",
-                inner.c_str(), axis_lat, axis_lon + 180.0, -r[0][0], r[0][1], r[0][1] - half_gap,
-                r[0][1] + half_gap, R);
-  return buf;
-}
 
 std::vector<Case> cases() {
   std::vector<Case> c;
@@ -126,7 +71,7 @@ std::vector<Case> cases() {
                {{10, 40}, {30, 50}, {-20, 20}}});
   {
     // Oblique cone: axis at (30 E, 70 N), centre (10 E, 40 N).
-    double beta = bearing(10, 40, 30, 70);
+    double beta = bearing_deg(10, 40, 30, 70);
     c.push_back({"LCC oblique", [] { mp::DSet_Lambert_Conformal_Conic(R, at(10, 40), at(30, 70), 16 * d2r); },
                  oblique("lcc", 30, 70, 10, 40, 8),
                  {{10, 40}, {12, 41}, {-5, 30}, {30, 50}, {0, 60}, {40, 20}}, beta});
@@ -143,7 +88,7 @@ std::vector<Case> cases() {
                "+proj=aea +lon_0=0 +lat_0=60 +lat_1=29.75 +lat_2=90 +R=6371000",
                {{0, 60}, {20, 70}, {-30, 40}, {0, 90}, {100, 80}}});
   {
-    double beta = bearing(-60, -30, -20, -75);
+    double beta = bearing_deg(-60, -30, -20, -75);
     c.push_back({"Albers oblique",
                  [] { mp::DSet_Albers_Equal_Area_Conic(R, at(-60, -30), at(-20, -75), 12 * d2r); },
                  oblique("aea", -20, -75, -60, -30, 6), {{-60, -30}, {-50, -20}, {-70, -45}, {-30, -35}},
