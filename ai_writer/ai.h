@@ -201,6 +201,9 @@ void DSet_Fill_CMYK(double c, double m, double y, double k);
 bool DColor_Name_Valid(std::string_view color_name);
 // Writes every level-1 path of the store, in slot order, and frees their slots.
 void DWrite_L1_Paths();
+// True when the path in the slot would be written as its start point alone: every point of
+// it prints as the start point does.
+bool DPrints_As_Point(int slot);
 void DWrite_Fill_Color();
 
 // ---- groups, compound paths, joins (groups.cpp) ---------------------------------------------

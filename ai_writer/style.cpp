@@ -175,6 +175,17 @@ void DWrite_Fill_Color() {
   st.ai_fill_written_is_pattern = st.ai_fill_is_pattern;
 }
 
+bool DPrints_As_Point(int slot) {
+  const State& st = state();
+  const auto& data = st.ai_path_data[slot];
+  const auto& curved = st.ai_segment_curved[slot];
+  std::string cx = coordinate(data[0][0]), cy = coordinate(data[0][1]);
+  for (int k = 1; k <= st.ai_path_length[slot]; ++k)
+    for (int i = 0; i < (curved[k] ? 6 : 2); i += 2)
+      if (coordinate(data[k][i]) != cx || coordinate(data[k][i + 1]) != cy) return false;
+  return true;
+}
+
 void DWrite_L1_Paths() {
   State& st = state();
   std::string line;
