@@ -211,7 +211,7 @@ Bezier_Crossings DBezier_Cross_Segment(double x0, double y0, double x1, double y
     if (from_solver >= 0) {
       double t = solved.x[from_solver];
       double xs = eval(px, t), ys = eval(py, t), fs = fraction(xs, ys);
-      if (t >= 0.0 && t <= 1.0 && fs >= 0.0 && fs <= 1.0) {
+      if (t > 0.0 && t < 1.0 && fs >= 0.0 && fs <= 1.0) {  // t 0 and 1 are the ends' alone
         add(t, t_exact, xs, ys, fs);
         continue;
       }

@@ -270,10 +270,21 @@ void refine_curve(const Window& w, const segment_record& r, Refined& out) {
       }
     }
   // A crossing at an end of the curve is the end vertex itself; the last piece always ends
-  // at the curve's own end point.
+  // at the curve's own end point. A crossing whose root rounds to an end while the end
+  // itself lies off the side (by less than rounding can tell) is joined to that end by a
+  // line of that length, so that the curve's class changes at the edge and not beyond it.
   double previous = 0.0;
+  int at_end = -1;
   for (int i = 0; i < m; ++i) {
-    if (!(t[i] > previous && t[i] < 1.0)) continue;
+    if (t[i] <= 0.0) {
+      if (cx[i] != out.x() || cy[i] != out.y()) out.line(cx[i], cy[i]);
+      continue;
+    }
+    if (t[i] >= 1.0) {
+      if (at_end < 0) at_end = i;
+      continue;
+    }
+    if (!(t[i] > previous)) continue;
     if (cx[i] != out.x() || cy[i] != out.y()) {
       std::array<double, 8> piece = DSub_Bezier(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5],
                                                 whole[6], whole[7], previous, t[i]);
@@ -283,10 +294,17 @@ void refine_curve(const Window& w, const segment_record& r, Refined& out) {
     }
     previous = t[i];
   }
-  if (previous == 0.0)
-    out.curve(whole);
-  else
-    out.curve(DSub_Bezier(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5], whole[6], whole[7], previous, 1.0));
+  std::array<double, 8> tail =
+      previous == 0.0 ? whole
+                      : DSub_Bezier(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5], whole[6], whole[7], previous, 1.0);
+  if (at_end >= 0 && (cx[at_end] != whole[6] || cy[at_end] != whole[7])) {
+    tail[6] = cx[at_end];
+    tail[7] = cy[at_end];
+    out.curve(tail);
+    out.line(whole[6], whole[7]);
+  } else {
+    out.curve(tail);
+  }
 }
 
 // Crossings of the line from the current point to E with the four sides, nearest first.
@@ -358,6 +376,55 @@ void end_piece(bool closed, bool stroke, bool fill) {
   s.ai_path_open = false;
   s.ai_last_x = -9999.0;
   s.ai_last_y = -9999.0;
+}
+
+// An outside run that never leaves the window by more than a hair is taken as running along
+// the edge. It comes from a path that touches the edge from inside (a vertex or a curve's
+// lowest point on it) and strays past it by rounding: its exit and its entry lie too close
+// together to be ordered along the edge, and they would pair with the wrong neighbours.
+void absorb_grazes(int work_slot, int n, bool closed) {
+  const State& s = state();
+  Work& w = work();
+  Window win = window();
+  const double size = (win.right - win.left) + (win.top - win.bottom);
+  const double hair = 1e-6 * size, close = 1e-4 * size;
+  auto near = [&](double x, double y) {
+    return std::max({win.left - x, x - win.right, win.bottom - y, y - win.top}) <= hair;
+  };
+  auto grazes = [&](int k) {
+    const segment_record& r = s.ai_path_data[work_slot][k];
+    for (int i = 0; i < (s.ai_segment_curved[work_slot][k] ? 6 : 2); i += 2)
+      if (!near(r[i], r[i + 1])) return false;
+    return true;
+  };
+  // Runs are taken from the end of an inside segment on; on a closed path they may wrap.
+  int start = 1;
+  if (closed)
+    for (int k = 1; k <= n; ++k)
+      if (w.mid_class[k] != 'O') {
+        start = k % n + 1;
+        break;
+      }
+  for (int i = 0; i < n;) {
+    int k = (start - 1 + i) % n + 1;
+    if (w.mid_class[k] != 'O') {
+      ++i;
+      continue;
+    }
+    int length = 0;
+    bool hugging = true;
+    while (i + length < n && w.mid_class[(start - 1 + i + length) % n + 1] == 'O') {
+      hugging = hugging && grazes((start - 1 + i + length) % n + 1);
+      ++length;
+    }
+    // a run that is the whole path has no exit to pair
+    double xs, ys, xe, ye;
+    vertex(work_slot, (start - 1 + i + n - 1) % n + 1, xs, ys);
+    vertex(work_slot, (start - 1 + i + length - 1) % n + 1, xe, ye);
+    if (hugging && length < n && std::fabs(xs - xe) <= close && std::fabs(ys - ye) <= close)
+      for (int j = 0; j < length; ++j) w.mid_class[(start - 1 + i + j) % n + 1] = 'B';
+    i += length;
+  }
 }
 
 void clip_stroked(int src, int work_slot, int n, bool stay_inside) {
@@ -562,6 +629,7 @@ void DProcess_L2_Paths() {
     Refined refined(work_slot, start[0], start[1]);
     refine(src, refined);
     int n = refined.size();
+    absorb_grazes(work_slot, n, s.ai_path_filled[src] || s.ai_path_closed[src]);
     if (!s.ai_path_filled[src])
       clip_stroked(src, work_slot, n, !refined.left_window());
     else
