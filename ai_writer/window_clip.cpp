@@ -417,10 +417,10 @@ void absorb_grazes(int work_slot, int n, bool closed) {
       hugging = hugging && grazes((start - 1 + i + length) % n + 1);
       ++length;
     }
-    // a run that is the whole path has no exit to pair
-    double xs, ys, xe, ye;
-    vertex(work_slot, (start - 1 + i + n - 1) % n + 1, xs, ys);
+    double xs, ys, xe, ye;  // where the run leaves the window and where it comes back
+    vertex(work_slot, (start - 1 + i) % n, xs, ys);
     vertex(work_slot, (start - 1 + i + length - 1) % n + 1, xe, ye);
+    // (a run that is the whole path has no exit to pair)
     if (hugging && length < n && std::fabs(xs - xe) <= close && std::fabs(ys - ye) <= close)
       for (int j = 0; j < length; ++j) w.mid_class[(start - 1 + i + j) % n + 1] = 'B';
     i += length;
