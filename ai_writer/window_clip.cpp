@@ -145,7 +145,6 @@ class Refined {
     Work& w = work();
     w.fit(0);
     w.vertex_class[0] = DWindow_Point_Class(x0, y0);
-    left_window_ = w.vertex_class[0] == 'O';
     cx_ = x0;
     cy_ = y0;
   }
@@ -153,8 +152,6 @@ class Refined {
   double x() const { return cx_; }
   double y() const { return cy_; }
   char current_class() const { return work().vertex_class[n_]; }
-  // Some part of the path lies outside the window.
-  bool left_window() const { return left_window_; }
 
   // A line from the current point to (x, y). One from inside to outside with no crossing
   // between (one lost to rounding beside a corner) is split where it meets the edge.
@@ -225,14 +222,12 @@ class Refined {
   }
   void finish(double x, double y, char segment) {
     work().mid_class[n_] = segment;
-    if (segment == 'O') left_window_ = true;
     cx_ = x;
     cy_ = y;
   }
   int slot_;
   int n_ = 0;
   double cx_, cy_;
-  bool left_window_ = false;
 };
 
 // Crossings of the curve from the current point with the four sides, in the order of the
@@ -427,10 +422,12 @@ void absorb_grazes(int work_slot, int n, bool closed) {
   }
 }
 
-void clip_stroked(int src, int work_slot, int n, bool stay_inside) {
+// The path's inside runs as open pieces; a closed path that never leaves the window stays
+// one closed path.
+void clip_stroked(int src, int work_slot, int n) {
   const State& s = state();
   Work& w = work();
-  bool open = false;
+  bool open = false, stay_inside = true;
   for (int k = 1; k <= n; ++k) {
     if (w.mid_class[k] != 'O') {
       if (!open) {
@@ -440,8 +437,9 @@ void clip_stroked(int src, int work_slot, int n, bool stay_inside) {
         open = true;
       }
       emit(work_slot, k);
-    } else if (open) {
-      end_piece(false, true, false);
+    } else {
+      stay_inside = false;
+      if (open) end_piece(false, true, false);
       open = false;
     }
   }
@@ -631,7 +629,7 @@ void DProcess_L2_Paths() {
     int n = refined.size();
     absorb_grazes(work_slot, n, s.ai_path_filled[src] || s.ai_path_closed[src]);
     if (!s.ai_path_filled[src])
-      clip_stroked(src, work_slot, n, !refined.left_window());
+      clip_stroked(src, work_slot, n);
     else
       clip_filled(src, work_slot, n);
     if (s.ai_path_level[src] == 2) free_slot(src);
