@@ -155,18 +155,14 @@ void DAI_Pack_Ints_Left(std::string_view prefix, int prefix_length, double a,
 // One line of the page body: trailing blanks dropped, CR LF added; clears ai_group_empty
 // and ai_compound_empty. Every writer of the .ai file goes through these.
 void write_record(std::string_view line);
+// Formatted lines of the page body. A number too wide for its field would be written as
+// asterisks, which readers of the file reject: that stops the run instead, with nothing of
+// the line written.
+void write_args(std::string_view fmt, std::span<const fio::Arg> args);
 template <class... A>
 void write(std::string_view fmt, const A&... a) {
   std::array<fio::Arg, sizeof...(A)> args{fio::Arg(a)...};
-  std::string out;
-  fio::render(out, fmt, args);
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t nl = out.find('\n', start);
-    write_record(std::string_view(out).substr(start, nl == std::string::npos ? nl : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
+  write_args(fmt, args);
 }
 
 // ---- path store and level-1/2 paths (paths.cpp) ---------------------------------------------
@@ -201,6 +197,9 @@ void DSet_Fill_CMYK(double c, double m, double y, double k);
 bool DColor_Name_Valid(std::string_view color_name);
 // Writes every level-1 path of the store, in slot order, and frees their slots.
 void DWrite_L1_Paths();
+// True when the path in the slot would be written as its start point alone: every point of
+// it prints as the start point does.
+bool DPrints_As_Point(int slot);
 void DWrite_Fill_Color();
 
 // ---- groups, compound paths, joins (groups.cpp) ---------------------------------------------

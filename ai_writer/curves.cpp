@@ -49,6 +49,16 @@ double slope_angle(double dx, double dy) {
 
 Cubic_Roots DSolve_Cubic(double a, double b, double c, double d) {
   Cubic_Roots r;
+  // Scaled by a power of two first, which moves no root and changes no rounding: the powers
+  // of the quotients below then stay far from overflow whatever size the coefficients have.
+  double largest = std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
+  if (largest == 0.0) return r;  // nothing left of the equation
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  a = std::ldexp(a, -exponent);
+  b = std::ldexp(b, -exponent);
+  c = std::ldexp(c, -exponent);
+  d = std::ldexp(d, -exponent);
   double m = std::max({std::fabs(b), std::fabs(c), std::fabs(d)});
   if (1e-6 * m > std::fabs(a)) {
     if (b != 0.0) {
@@ -70,7 +80,6 @@ Cubic_Roots DSolve_Cubic(double a, double b, double c, double d) {
     }
     return r;
   }
-  if (a == 0.0) return r;  // all four coefficients 0: no root is of any use to a caller
   double a1 = b / a, a2 = c / a, a3 = d / a;
   double Q = (a1 * a1 - 3.0 * a2) / 9.0;
   double R = (2.0 * a1 * a1 * a1 - 9.0 * a1 * a2 + 27.0 * a3) / 54.0;
@@ -111,26 +120,107 @@ Bezier_Crossings DBezier_Cross_Segment(double x0, double y0, double x1, double y
     con::write("(' ERROR: Line segment has zero length.')");
     con::Traceback();
   }
-  double theta = std::atan2(yb - ya, xb - xa);
+  Bezier_Crossings out;
+  // The control points' sides of the line, as cross products with the segment: exact in
+  // sign when the segment is parallel to an axis, as the window's sides are, so that an end
+  // on the line is known for certain and a hull wholly on one side meets nothing.
+  const double dx = xb - xa, dy = yb - ya;
+  auto side = [&](double x, double y) { return dx * (y - ya) - dy * (x - xa); };
+  const double b[4] = {side(x0, y0), side(x1, y1), side(x2, y2), side(x3, y3)};
+  if ((b[0] > 0 && b[1] > 0 && b[2] > 0 && b[3] > 0) || (b[0] < 0 && b[1] < 0 && b[2] < 0 && b[3] < 0))
+    return out;
+
+  double theta = std::atan2(dy, dx);
   double s = std::sin(theta), k = std::cos(theta);
   auto across = [&](double x, double y) { return -s * x + k * y; };
   auto along = [&](double x, double y) { return k * x + s * y; };
   Power px = power_form(x0, x1, x2, x3), py = power_form(y0, y1, y2, y3);
-  Cubic_Roots roots = DSolve_Cubic(across(px.c3, py.c3), across(px.c2, py.c2),
-                                   across(px.c1, py.c1), across(x0, y0) - across(xa, ya));
+  Cubic_Roots solved = DSolve_Cubic(across(px.c3, py.c3), across(px.c2, py.c2),
+                                    across(px.c1, py.c1), across(x0, y0) - across(xa, ya));
+  // Fraction along the segment; along an axis the plain quotient, which is 0 and 1 exactly
+  // at the segment's ends.
   double ua = along(xa, ya), span = along(xb, yb) - ua;
-  Bezier_Crossings out;
-  for (int i = 0; i < roots.count; ++i) {
-    double t = roots.x[i];
-    if (!(t >= 0.0 && t <= 1.0)) continue;
-    double x = eval(px, t), y = eval(py, t);
-    double f = span != 0.0 ? (along(x, y) - ua) / span : 0.0;
-    if (!(f >= 0.0 && f <= 1.0)) continue;
+  auto fraction = [&](double x, double y) {
+    if (dy == 0.0) return (x - xa) / dx;
+    if (dx == 0.0) return (y - ya) / dy;
+    return span != 0.0 ? (along(x, y) - ua) / span : 0.0;
+  };
+  auto add = [&](double t, double t_exact, double x, double y, double f) {
+    if (out.count == 3) return;
     out.t[out.count] = t;
+    out.t_exact[out.count] = t_exact;
     out.fraction[out.count] = f;
     out.x[out.count] = x;
     out.y[out.count] = y;
     ++out.count;
+  };
+  // A crossing at an end of the curve is that end itself.
+  if (b[0] == 0.0) {
+    double f = fraction(x0, y0);
+    if (f >= 0.0 && f <= 1.0) add(0.0, 0.0, x0, y0, f);
+  }
+
+  // The solver's roots are good to about 1e-5 in t (its cube root is a power of 0.333333)
+  // and it may lose a root next to another. So the roots are found again between the turning
+  // points of f(t) = side(B(t)), one for each stretch where f changes sign, by bisection; the
+  // solver's root in the same stretch is kept as the crossing when it makes the same
+  // decision on the segment's range, else the bisected one. A root of the solver in no such
+  // stretch (a touch, or none at all) is no crossing.
+  const double n3 = dx * py.c3 - dy * px.c3, n2 = dx * py.c2 - dy * px.c2,
+               n1 = dx * py.c1 - dy * px.c1, n0 = b[0];
+  auto f_at = [&](double t) { return ((n3 * t + n2) * t + n1) * t + n0; };
+  auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  // Just after t = 0 (before t = 1) f has the sign of the first control point off the line.
+  auto end_sign = [&](int from, int step) {
+    for (int i = from; i >= 0 && i <= 3; i += step)
+      if (b[i] != 0.0) return sign(b[i]);
+    return 0;
+  };
+  double knot[4];
+  int knots = 0;
+  knot[knots++] = 0.0;
+  Cubic_Roots turning = DSolve_Cubic(0.0, 3.0 * n3, 2.0 * n2, n1);
+  if (turning.count == 2 && turning.x[1] < turning.x[0]) std::swap(turning.x[0], turning.x[1]);
+  for (int i = 0; i < turning.count; ++i)
+    if (turning.x[i] > knot[knots - 1] && turning.x[i] < 1.0) knot[knots++] = turning.x[i];
+  knot[knots++] = 1.0;
+  bool used[3] = {false, false, false};
+  for (int i = 0; i + 1 < knots; ++i) {
+    double lo = knot[i], hi = knot[i + 1];
+    int s_lo = i == 0 ? end_sign(0, 1) : sign(f_at(lo));
+    int s_hi = i + 2 == knots ? end_sign(3, -1) : sign(f_at(hi));
+    if (s_lo * s_hi >= 0) continue;
+    int from_solver = -1;
+    for (int j = 0; j < solved.count && from_solver < 0; ++j)
+      if (!used[j] && solved.x[j] >= lo && solved.x[j] <= hi) from_solver = j;
+    if (from_solver >= 0) used[from_solver] = true;
+    for (int step = 0; step < 200; ++step) {
+      double mid = 0.5 * (lo + hi);
+      if (mid <= lo || mid >= hi) break;
+      int s_mid = sign(f_at(mid));
+      if (s_mid == 0) {
+        lo = hi = mid;
+        break;
+      }
+      (s_mid == s_lo ? lo : hi) = mid;
+    }
+    double t_exact = 0.5 * (lo + hi);
+    double x = eval(px, t_exact), y = eval(py, t_exact);
+    double f = fraction(x, y);
+    if (!(f >= 0.0 && f <= 1.0)) continue;
+    if (from_solver >= 0) {
+      double t = solved.x[from_solver];
+      double xs = eval(px, t), ys = eval(py, t), fs = fraction(xs, ys);
+      if (t > 0.0 && t < 1.0 && fs >= 0.0 && fs <= 1.0) {  // t 0 and 1 are the ends' alone
+        add(t, t_exact, xs, ys, fs);
+        continue;
+      }
+    }
+    add(t_exact, t_exact, x, y, f);
+  }
+  if (b[3] == 0.0) {
+    double f = fraction(x3, y3);
+    if (f >= 0.0 && f <= 1.0) add(1.0, 1.0, x3, y3, f);
   }
   return out;
 }
@@ -157,11 +247,11 @@ Segments_Cross DSegments_Cross(double xa1, double ya1, double xa2, double ya2, d
                                double yb1, double xb2, double yb2) {
   Segments_Cross r;
   if ((xa1 == xa2 && ya1 == ya2) || (xb1 == xb2 && yb1 == yb2)) return r;
-  double tha = slope_angle(xa2 - xa1, ya2 - ya1);
-  double thb = slope_angle(xb2 - xb1, yb2 - yb1);
-  bool parallel = std::fabs(tha - thb) <= 1e-4 ||
-                  (std::fabs(std::cos(tha)) <= 1e-4 && std::fabs(std::cos(thb)) <= 1e-4);
-  if (parallel) {
+  // Only truly parallel segments are: ones that cross at a shallow angle have a common point
+  // like any others.
+  double det = (xa2 - xa1) * (yb1 - yb2) - (ya2 - ya1) * (xb1 - xb2);
+  if (det == 0.0) {
+    double tha = slope_angle(xa2 - xa1, ya2 - ya1);
     // cos(pi/2) is not 0 in doubles: a vertical A would see every vertical B off its line
     double s = 1.0, k = 0.0;
     if (tha != pi / 2) s = std::sin(tha), k = std::cos(tha);
@@ -192,17 +282,42 @@ Segments_Cross DSegments_Cross(double xa1, double ya1, double xa2, double ya2, d
     }
     return r;
   }
-  double det = (xa2 - xa1) * (yb1 - yb2) - (ya2 - ya1) * (xb1 - xb2);
-  if (det == 0.0) return r;  // only segments so short that the product underflows
-  double fa = ((yb1 - yb2) * (xb1 - xa1) - (xb1 - xb2) * (yb1 - ya1)) / det;
-  double fb = ((xa2 - xa1) * (yb1 - ya1) - (ya2 - ya1) * (xb1 - xa1)) / det;
+  double fa = safe_divide((yb1 - yb2) * (xb1 - xa1) - (xb1 - xb2) * (yb1 - ya1), det);
+  double fb = safe_divide((xa2 - xa1) * (yb1 - ya1) - (ya2 - ya1) * (xb1 - xa1), det);
   r.fa1 = fa;
   r.fb1 = fb;
-  if (fa >= 0.0 && fa <= 1.0 && fb >= 0.0 && fb <= 1.0) {
-    r.count = 1;
-    r.x1 = xa1 + fa * (xa2 - xa1);
-    r.y1 = ya1 + fa * (ya2 - ya1);
+  // The sides of B's line that A's ends lie on decide whether A reaches it; exact when B is
+  // parallel to an axis (one product is then exactly zero), as the window's sides are.
+  const double dxb = xb2 - xb1, dyb = yb2 - yb1;
+  const double side1 = dxb * (ya1 - yb1) - dyb * (xa1 - xb1);
+  const double side2 = dxb * (ya2 - yb1) - dyb * (xa2 - xb1);
+  if ((side1 > 0 && side2 > 0) || (side1 < 0 && side2 < 0)) return r;
+  double x, y;
+  if (side1 == 0.0) {
+    x = xa1, y = ya1, fa = 0.0;
+  } else if (side2 == 0.0) {
+    x = xa2, y = ya2, fa = 1.0;
+  } else {
+    fa = std::clamp(fa, 0.0, 1.0);
+    x = std::clamp(xa1 + fa * (xa2 - xa1), std::min(xa1, xa2), std::max(xa1, xa2));
+    y = std::clamp(ya1 + fa * (ya2 - ya1), std::min(ya1, ya2), std::max(ya1, ya2));
+    if (dyb == 0.0) y = yb1;
+    if (dxb == 0.0) x = xb1;
   }
+  if (dyb == 0.0) {
+    if (x < std::min(xb1, xb2) || x > std::max(xb1, xb2)) return r;
+    fb = (x - xb1) / dxb;
+  } else if (dxb == 0.0) {
+    if (y < std::min(yb1, yb2) || y > std::max(yb1, yb2)) return r;
+    fb = (y - yb1) / dyb;
+  } else if (!(fb >= 0.0 && fb <= 1.0)) {
+    return r;
+  }
+  r.count = 1;
+  r.x1 = x;
+  r.y1 = y;
+  r.fa1 = fa;
+  r.fb1 = fb;
   return r;
 }
 

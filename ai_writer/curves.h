@@ -22,10 +22,13 @@ void DMid_Bezier(double x0, double y0, double x1, double y1, double x2, double y
                  double y3, double t, double& x, double& y);
 
 // Common points of the Bezier curve P0..P3 with the segment A-B (which must have length):
-// curve parameter t, fraction along the segment (0 at A) and the point, for each.
+// curve parameter t, fraction along the segment (0 at A) and the point, for each, in the
+// order of t. A crossing at an end of the curve is that end exactly (t 0 or 1). t may be the
+// cubic solver's own, less precise root; t_exact is the same root to full precision, by
+// which crossings of one curve with several segments are ordered.
 struct Bezier_Crossings {
   int count = 0;
-  std::array<double, 3> t{}, fraction{}, x{}, y{};
+  std::array<double, 3> t{}, t_exact{}, fraction{}, x{}, y{};
 };
 Bezier_Crossings DBezier_Cross_Segment(double x0, double y0, double x1, double y1, double x2,
                                        double y2, double x3, double y3, double xa, double ya,
@@ -37,8 +40,10 @@ std::array<double, 8> DSub_Bezier(double x0, double y0, double x1, double y1, do
                                   double y2, double x3, double y3, double t1, double t2);
 
 // Common points of segments A and B: up to two (an overlap gives its two ends), with their
-// fractions along A (fa) and along B (fb). Zero-length or near-parallel, not collinear
-// segments give count 0.
+// fractions along A (fa) and along B (fb). Zero-length, or parallel and not collinear,
+// segments give count 0. A crossing at an end of A is that end exactly; when B is parallel
+// to an axis the crossing lies exactly on B's line, and whether it lies within B is decided
+// on its coordinates.
 struct Segments_Cross {
   int count = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -111,6 +111,11 @@ void DBegin_Page(std::string_view model_file, bool& model_ok, std::string_view n
       "'    Adobe Illustrator dialect from one to the other.',/,"
       "' ---------------------------------------------------------')");
 
+  // The header gives the page box in F6.1 fields, and the background rectangle that follows
+  // it the paper's corners: a paper beyond those fields stops the run here, with the
+  // rectangle's own message, before a field of asterisks is written.
+  if (fio::format("(2F6.1)", st.ai_paper_width, st.ai_paper_height).find('*') != std::string::npos)
+    fatal(" ERROR: x or y too large for format in DWrite_L1_Paths.");
   bool copying = true;
   bool trailer_found = false;
   const double L = st.ai_page_left, B = st.ai_page_bottom, R = st.ai_page_right, T = st.ai_page_top;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ai_writer/ai.h"
 
 namespace ai {
@@ -16,6 +18,26 @@ void write_record(std::string_view line) {
   st.ai_compound_empty = false;
 }
 
+void write_args(std::string_view fmt, std::span<const fio::Arg> args) {
+  std::string out;
+  fio::render(out, fmt, args);
+  // Asterisks that neither the format's own text nor a text item brought are a number's
+  // field filled for want of room.
+  auto stars = [](std::string_view t) { return std::count(t.begin(), t.end(), '*'); };
+  long brought = stars(fmt);
+  for (const fio::Arg& a : args)
+    if (a.kind == fio::Arg::Kind::text) brought += stars(a.s);
+  if (stars(out) > brought)
+    fatal(fio::format("(' ERROR: Number too large for its field in the .ai file, format ',A)", fmt));
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = out.find('\n', start);
+    write_record(std::string_view(out).substr(start, nl == std::string::npos ? nl : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
 }  // namespace ai
 
 #include <filesystem>
@@ -28,10 +50,11 @@ bool open_new_file(const std::string& path) {
   Ai_File& f = state().ai_file;
   f.out.reset();
   f.holding = false;
-  std::error_code ec;
-  if (path.empty() || std::filesystem::exists(path, ec)) return false;
+  // Created as a new file: a name that exists already, even as a link to nothing, is
+  // refused, so no other file is ever overwritten or made through a link.
+  if (path.empty()) return false;
   auto out = std::make_unique<fio::Text_Out>();
-  if (!out->open(path)) return false;
+  if (!out->create(path)) return false;
   f.out = std::move(out);
   state().ai_new_file_name = path;
   return true;

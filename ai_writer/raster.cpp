@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
@@ -25,6 +26,13 @@ void DBitmap_on_L1(const Bitmap& bitmap, double x_left, double x_right, double y
   // An empty extent would divide by zero; its pixel size is then the whole rectangle.
   double pw = (x_right - x_left) / static_cast<double>(std::max(columns, 1L));
   double ph = (y_top - y_bottom) / static_cast<double>(std::max(rows, 1L));
+  // Sizes of 100000 or more fill their I5 fields and run the I6 fields together; positions
+  // and pixel sizes must fit their F7.1 and F8.3 fields.
+  if (rows >= 100000 || columns >= 100000)
+    fatal(" ERROR: Raster of 100000 or more rows or columns in DBitmap_on_L1.");
+  if (!std::isfinite(pw) || !std::isfinite(ph) || !std::isfinite(x_left) || !std::isfinite(y_top) ||
+      fio::format("(2F8.3,2F7.1)", pw, ph, x_left, y_top).find('*') != std::string::npos)
+    fatal(" ERROR: Raster position or pixel size too large for format in DBitmap_on_L1.");
 
   write_record("%AI5_File:");
   write_record("%AI5_BeginRaster");

@@ -43,6 +43,11 @@ void write_stroke_style(State& st) {
   bool lengths_differ =
       st.ai_dash_on != st.ai_dash_on_written || st.ai_dash_off != st.ai_dash_off_written;
   if (st.ai_dashed != st.ai_dashed_written || (st.ai_dashed && lengths_differ)) {
+    // The F4.1 fields hold lengths up to 99.9; a longer dash or gap cannot be written, and
+    // one below 0 is no dash at all.
+    for (double v : {st.ai_dash_on, st.ai_dash_off})
+      if (st.ai_dashed && (!(v >= 0.0) || fio::format("(F4.1)", v).find('*') != std::string::npos))
+        fatal(" ERROR: Dash length outside 0 to 99.9 points in DWrite_L1_Paths.");
     if (st.ai_dashed)
       write("('[',F4.1,3(1X,F4.1),']0 d')", st.ai_dash_on, st.ai_dash_off, st.ai_dash_on,
             st.ai_dash_off);
@@ -156,7 +161,13 @@ void DWrite_Fill_Color() {
   if (st.ai_fill_is_pattern) {
     write("('(',A,') 0 0 1 1 0 0 0 0 0 [1 0 0 1 0 0] p')", trim_right(n));
   } else if (n == "customCMYK") {
-    const auto& k = st.ai_custom_cmyk;
+    // A component beyond 0..1 paints as the nearest end of that range, and only that end
+    // fits the F8.6 and F9.6 fields.
+    std::array<double, 4> k = st.ai_custom_cmyk;
+    for (double& v : k) {
+      if (std::isnan(v)) fatal(" ERROR: Custom CMYK colour component is not a number in DWrite_Fill_Color.");
+      v = std::clamp(v, 0.0, 1.0);
+    }
     if (k[3] != 0)
       write("(F8.6,3F9.6,' k')", k[0], k[1], k[2], k[3]);
     else
@@ -173,6 +184,17 @@ void DWrite_Fill_Color() {
   }
   st.ai_fill_written = n;
   st.ai_fill_written_is_pattern = st.ai_fill_is_pattern;
+}
+
+bool DPrints_As_Point(int slot) {
+  const State& st = state();
+  const auto& data = st.ai_path_data[slot];
+  const auto& curved = st.ai_segment_curved[slot];
+  std::string cx = coordinate(data[0][0]), cy = coordinate(data[0][1]);
+  for (int k = 1; k <= st.ai_path_length[slot]; ++k)
+    for (int i = 0; i < (curved[k] ? 6 : 2); i += 2)
+      if (coordinate(data[k][i]) != cx || coordinate(data[k][i + 1]) != cy) return false;
+  return true;
 }
 
 void DWrite_L1_Paths() {

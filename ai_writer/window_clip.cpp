@@ -22,18 +22,14 @@ int lap_limit(int transitions) { return std::max(10, transitions); }
 
 // Work arrays of the refined copy, kept between calls (index 0 = the start vertex).
 struct Work {
-  std::vector<char> vertex_class;     // vertex k = end of refined segment k
-  std::vector<char> mid_class;        // middle of refined segment k
-  std::vector<double> position;       // boundary position of a crossing vertex
-  std::vector<unsigned char> has_position;
+  std::vector<char> vertex_class;  // vertex k = end of refined segment k
+  std::vector<char> mid_class;     // refined segment k as a whole: inside, on the edge, outside
   std::vector<unsigned char> done;
   void fit(int n) {
     if (vertex_class.size() > static_cast<std::size_t>(n)) return;
     std::size_t size = std::max<std::size_t>(2 * n + 2, 1024);
     vertex_class.resize(size);
     mid_class.resize(size);
-    position.resize(size);
-    has_position.resize(size);
     done.resize(size);
   }
 };
@@ -61,9 +57,20 @@ void side_ends(const Window& w, int side, double& xa, double& ya, double& xb, do
   }
 }
 
-// Boundary position of a point on (or next to) the edge, from its coordinates: the nearest
-// side, the point's share along it. A vertex of the source path that touches the edge and
-// turns back gets its place in the transition list from this.
+// A crossing with a side put exactly on it: on the side's line and between its corners, so
+// that the window test calls it "B" like every other point on the edge.
+void onto_side(const Window& w, int side, double& x, double& y) {
+  if (side == 1 || side == 3) {
+    y = side == 1 ? w.bottom : w.top;
+    x = std::clamp(x, w.left, w.right);
+  } else {
+    x = side == 2 ? w.right : w.left;
+    y = std::clamp(y, w.bottom, w.top);
+  }
+}
+
+// Boundary position of a point on the edge, from its coordinates alone (every vertex of a
+// transition lies exactly on the edge): its side, and its share along that side.
 double position_of_point(const Window& w, double x, double y) {
   double d[4] = {std::fabs(y - w.bottom), std::fabs(x - w.right), std::fabs(y - w.top),
                  std::fabs(x - w.left)};
@@ -78,8 +85,15 @@ double position_of_point(const Window& w, double x, double y) {
   }
 }
 
-// Edge position 0..7, clockwise from the bottom-left corner; even values are the corners.
+// Edge position 0..7, clockwise from the bottom-left corner; even values are the corners. A
+// point exactly on the edge is placed where it lies (a corner only when it is one); one off
+// the edge by the nearest place within a point.
 int edge_position(const Window& w, double x, double y) {
+  if (DWindow_Point_Class(x, y) == 'B') {
+    if (x == w.left) return y == w.bottom ? 0 : y == w.top ? 2 : 1;
+    if (x == w.right) return y == w.bottom ? 6 : y == w.top ? 4 : 5;
+    return y == w.top ? 3 : 7;
+  }
   if (x <= w.left + 1) return y <= w.bottom + 1 ? 0 : y >= w.top - 1 ? 2 : 1;
   if (x >= w.right - 1) return y <= w.bottom + 1 ? 6 : y >= w.top - 1 ? 4 : 5;
   return std::fabs(y - w.top) < std::fabs(y - w.bottom) ? 3 : 7;
@@ -94,7 +108,36 @@ void corner(const Window& w, int p, double& x, double& y) {
   }
 }
 
-// The refined copy of one source path, in the work slot.
+// The class of a refined segment from the classes of its ends and of its middle. The copy is
+// split at every crossing, so a segment with an end outside lies outside, and one with an
+// end strictly inside lies inside; only one between two edge points needs its middle (it
+// may run along the edge, across the window or around outside).
+char segment_class(char start, char end, char middle) {
+  if (start == 'O' || end == 'O') return 'O';
+  if ((start == 'I' || end == 'I') && middle == 'O') return 'I';
+  return middle;
+}
+
+// Where a path from point(inside), not outside the window, to point(outside), outside it,
+// meets the edge, by bisection of the parameter: the outside end of the last bracket,
+// returned with its point moved onto the window's rectangle.
+template <class Point>
+double edge_point_between(const Point& point, double inside, double outside, double& x, double& y) {
+  for (int step = 0; step < 200; ++step) {
+    double mid = 0.5 * (inside + outside);
+    if (mid == inside || mid == outside) break;
+    point(mid, x, y);
+    (DWindow_Point_Class(x, y) == 'O' ? outside : inside) = mid;
+  }
+  point(outside, x, y);
+  Window w = window();
+  x = std::clamp(x, w.left, w.right);
+  y = std::clamp(y, w.bottom, w.top);
+  return outside;
+}
+
+// The refined copy of one source path, in the work slot. Every vertex is classed by its
+// coordinates, so that a vertex is "B" exactly when it lies on the edge.
 class Refined {
  public:
   Refined(int work_slot, double x0, double y0) : slot_(work_slot) {
@@ -102,8 +145,6 @@ class Refined {
     Work& w = work();
     w.fit(0);
     w.vertex_class[0] = DWindow_Point_Class(x0, y0);
-    w.position[0] = 0;
-    w.has_position[0] = 0;
     cx_ = x0;
     cy_ = y0;
   }
@@ -112,36 +153,75 @@ class Refined {
   double y() const { return cy_; }
   char current_class() const { return work().vertex_class[n_]; }
 
-  void line(double x, double y, char end_class, bool crossing, double position) {
-    check_room();
-    Work& w = work();
-    ++n_;
-    w.fit(n_);
-    put_record(slot_, n_, {x, y, 0, 0, 0, 0}, false);
-    w.mid_class[n_] = DWindow_Point_Class(0.5 * (cx_ + x), 0.5 * (cy_ + y));
-    finish(x, y, end_class, crossing, position);
+  // A line from the current point to (x, y). One from inside to outside with no crossing
+  // between (one lost to rounding beside a corner) is split where it meets the edge.
+  void line(double x, double y) {
+    char cs = current_class(), ce = DWindow_Point_Class(x, y);
+    if ((cs == 'O') != (ce == 'O') && (cs == 'I' || ce == 'I')) {
+      double x0 = cx_, y0 = cy_, bx, by;
+      auto point = [&](double f, double& px, double& py) {
+        px = x0 + f * (x - x0);
+        py = y0 + f * (y - y0);
+      };
+      edge_point_between(point, cs == 'O' ? 1.0 : 0.0, cs == 'O' ? 0.0 : 1.0, bx, by);
+      line_piece(bx, by);
+    }
+    line_piece(x, y);
   }
-  void curve(const std::array<double, 8>& p, char end_class, bool crossing, double position) {
-    check_room();
-    Work& w = work();
-    ++n_;
-    w.fit(n_);
-    put_record(slot_, n_, {p[2], p[3], p[4], p[5], p[6], p[7]}, true);
-    double mx, my;
-    DMid_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.5, mx, my);
-    w.mid_class[n_] = DWindow_Point_Class(mx, my);
-    finish(p[6], p[7], end_class, crossing, position);
+  // The curve p from the current point (p[0], p[1] are taken as the current point) to
+  // (p[6], p[7]); split like a line when it runs from inside to outside with no crossing.
+  void curve(std::array<double, 8> p) {
+    p[0] = cx_;
+    p[1] = cy_;
+    char cs = current_class(), ce = DWindow_Point_Class(p[6], p[7]);
+    if ((cs == 'O') != (ce == 'O') && (cs == 'I' || ce == 'I')) {
+      auto point = [&](double t, double& px, double& py) {
+        DMid_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], t, px, py);
+      };
+      double bx, by;
+      double t = edge_point_between(point, cs == 'O' ? 1.0 : 0.0, cs == 'O' ? 0.0 : 1.0, bx, by);
+      if (t > 0.0 && t < 1.0) {
+        std::array<double, 8> a = DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.0, t);
+        std::array<double, 8> b = DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], t, 1.0);
+        a[6] = bx, a[7] = by;
+        b[0] = bx, b[1] = by;
+        curve_piece(a);
+        curve_piece(b);
+        return;
+      }
+    }
+    curve_piece(p);
   }
 
  private:
   void check_room() const {
     if (n_ >= ai_longest) fatal(fio::format("(' ERROR: Path length > ai_longest =',I6)", ai_longest));
   }
-  void finish(double x, double y, char end_class, bool crossing, double position) {
+  void line_piece(double x, double y) {
+    check_room();
     Work& w = work();
-    w.vertex_class[n_] = end_class;
-    w.position[n_] = crossing ? position : 0.0;
-    w.has_position[n_] = crossing ? 1 : 0;
+    char cs = current_class();
+    ++n_;
+    w.fit(n_);
+    put_record(slot_, n_, {x, y, 0, 0, 0, 0}, false);
+    w.vertex_class[n_] = DWindow_Point_Class(x, y);
+    char middle = DWindow_Point_Class(0.5 * (cx_ + x), 0.5 * (cy_ + y));
+    finish(x, y, segment_class(cs, w.vertex_class[n_], middle));
+  }
+  void curve_piece(const std::array<double, 8>& p) {
+    check_room();
+    Work& w = work();
+    char cs = current_class();
+    ++n_;
+    w.fit(n_);
+    put_record(slot_, n_, {p[2], p[3], p[4], p[5], p[6], p[7]}, true);
+    w.vertex_class[n_] = DWindow_Point_Class(p[6], p[7]);
+    double mx, my;
+    DMid_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.5, mx, my);
+    finish(p[6], p[7], segment_class(cs, w.vertex_class[n_], DWindow_Point_Class(mx, my)));
+  }
+  void finish(double x, double y, char segment) {
+    work().mid_class[n_] = segment;
     cx_ = x;
     cy_ = y;
   }
@@ -150,79 +230,114 @@ class Refined {
   double cx_, cy_;
 };
 
-// Builds the refined copy of slot src; returns the stay-inside flag (no
-// vertex outside and no crossing).
-bool refine(int src, Refined& out) {
+// Crossings of the curve from the current point with the four sides, in the order of the
+// curve parameter, each put exactly on its side; the pieces between them are appended.
+void refine_curve(const Window& w, const segment_record& r, Refined& out) {
+  const std::array<double, 8> whole{out.x(), out.y(), r[0], r[1], r[2], r[3], r[4], r[5]};
+  double exact[12], t[12], cx[12], cy[12], side_of[12];
+  int m = 0;
+  for (int side = 1; side <= 4; ++side) {
+    double xa, ya, xb, yb;
+    side_ends(w, side, xa, ya, xb, yb);
+    Bezier_Crossings c = DBezier_Cross_Segment(whole[0], whole[1], r[0], r[1], r[2], r[3], r[4], r[5], xa, ya, xb, yb);
+    for (int i = 0; i < c.count; ++i, ++m) {
+      exact[m] = c.t_exact[i];
+      t[m] = c.t[i];
+      cx[m] = c.x[i];
+      cy[m] = c.y[i];
+      side_of[m] = side;
+      onto_side(w, side, cx[m], cy[m]);
+    }
+  }
+  DSort_Carry(std::span(exact, m), std::span(t, m), std::span(cx, m), std::span(cy, m), std::span(side_of, m));
+  // The solver's roots cut the curve where they keep the order of the exact ones (as they
+  // do unless two crossings lie within its error of each other, next to a corner);
+  // otherwise the exact roots do.
+  bool in_order = true;
+  for (int i = 1; i < m; ++i)
+    if (exact[i] > exact[i - 1] ? !(t[i] > t[i - 1]) : t[i] != t[i - 1]) in_order = false;
+  if (!in_order)
+    for (int i = 0; i < m; ++i) {
+      t[i] = exact[i];
+      if (t[i] > 0.0 && t[i] < 1.0) {
+        DMid_Bezier(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5], whole[6], whole[7], t[i], cx[i], cy[i]);
+        onto_side(w, static_cast<int>(side_of[i]), cx[i], cy[i]);
+      }
+    }
+  // A crossing at an end of the curve is the end vertex itself; the last piece always ends
+  // at the curve's own end point. A crossing whose root rounds to an end while the end
+  // itself lies off the side (by less than rounding can tell) is joined to that end by a
+  // line of that length, so that the curve's class changes at the edge and not beyond it.
+  double previous = 0.0;
+  int at_end = -1;
+  for (int i = 0; i < m; ++i) {
+    if (t[i] <= 0.0) {
+      if (cx[i] != out.x() || cy[i] != out.y()) out.line(cx[i], cy[i]);
+      continue;
+    }
+    if (t[i] >= 1.0) {
+      if (at_end < 0) at_end = i;
+      continue;
+    }
+    if (!(t[i] > previous)) continue;
+    if (cx[i] != out.x() || cy[i] != out.y()) {
+      std::array<double, 8> piece = DSub_Bezier(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5],
+                                                whole[6], whole[7], previous, t[i]);
+      piece[6] = cx[i];
+      piece[7] = cy[i];
+      out.curve(piece);
+    }
+    previous = t[i];
+  }
+  std::array<double, 8> tail =
+      previous == 0.0 ? whole
+                      : DSub_Bezier(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5], whole[6], whole[7], previous, 1.0);
+  if (at_end >= 0 && (cx[at_end] != whole[6] || cy[at_end] != whole[7])) {
+    tail[6] = cx[at_end];
+    tail[7] = cy[at_end];
+    out.curve(tail);
+    out.line(whole[6], whole[7]);
+  } else {
+    out.curve(tail);
+  }
+}
+
+// Crossings of the line from the current point to E with the four sides, nearest first.
+void refine_line(const Window& w, double ex, double ey, Refined& out) {
+  double x0 = out.x(), y0 = out.y();
+  if (out.current_class() != 'O' && DWindow_Point_Class(ex, ey) != 'O') {
+    out.line(ex, ey);
+    return;
+  }
+  double dist[8], px[8], py[8];
+  int m = 0;
+  for (int side = 1; side <= 4; ++side) {
+    double xa, ya, xb, yb;
+    side_ends(w, side, xa, ya, xb, yb);
+    Segments_Cross c = DSegments_Cross(x0, y0, ex, ey, xa, ya, xb, yb);
+    if (c.count >= 1) px[m] = c.x1, py[m] = c.y1, ++m;
+    if (c.count == 2) px[m] = c.x2, py[m] = c.y2, ++m;
+  }
+  for (int i = 0; i < m; ++i)
+    dist[i] = (px[i] - x0) * (px[i] - x0) + (py[i] - y0) * (py[i] - y0);
+  DSort_Crossings(std::span(dist, m), std::span(px, m), std::span(py, m));
+  for (int i = 0; i < m; ++i)
+    if (px[i] != out.x() || py[i] != out.y()) out.line(px[i], py[i]);
+  if (out.x() != ex || out.y() != ey) out.line(ex, ey);
+}
+
+// Builds the refined copy of slot src.
+void refine(int src, Refined& out) {
   const State& s = state();
   Window w = window();
-  bool stay_inside = work().vertex_class[0] != 'O';
   int n_src = s.ai_path_length[src];
   for (int k = 1; k <= n_src; ++k) {
     const segment_record r = s.ai_path_data[src][k];
-    double x0 = out.x(), y0 = out.y();
-    if (s.ai_segment_curved[src][k]) {
-      char end_class = DWindow_Point_Class(r[4], r[5]);
-      if (end_class == 'O') stay_inside = false;
-      double t[12], pos[12], cx[12], cy[12];
-      int m = 0;
-      for (int side = 1; side <= 4; ++side) {
-        double xa, ya, xb, yb;
-        side_ends(w, side, xa, ya, xb, yb);
-        Bezier_Crossings c = DBezier_Cross_Segment(x0, y0, r[0], r[1], r[2], r[3], r[4], r[5], xa, ya, xb, yb);
-        for (int i = 0; i < c.count; ++i, ++m) {
-          t[m] = c.t[i];
-          pos[m] = (side - 1) + c.fraction[i];
-          cx[m] = c.x[i];
-          cy[m] = c.y[i];
-        }
-      }
-      const std::array<double, 8> whole{x0, y0, r[0], r[1], r[2], r[3], r[4], r[5]};
-      if (m == 0) {
-        out.curve(whole, end_class, false, 0.0);
-        continue;
-      }
-      stay_inside = false;
-      DSort_Crossings(std::span(t, m), std::span(pos, m), std::span(cx, m), std::span(cy, m));
-      double previous = 0.0;
-      for (int i = 0; i < m; ++i) {
-        if (t[i] > 0.0 && previous < 1.0 && t[i] > previous)
-          out.curve(DSub_Bezier(x0, y0, r[0], r[1], r[2], r[3], r[4], r[5], previous, t[i]), 'B', true, pos[i]);
-        previous = t[i];
-      }
-      if (previous < 1.0)
-        out.curve(DSub_Bezier(x0, y0, r[0], r[1], r[2], r[3], r[4], r[5], previous, 1.0), end_class, false, 0.0);
-      continue;
-    }
-    double ex = r[0], ey = r[1];
-    char end_class = DWindow_Point_Class(ex, ey);
-    if (out.current_class() != 'O' && end_class != 'O') {
-      out.line(ex, ey, end_class, false, 0.0);
-      continue;
-    }
-    stay_inside = false;
-    double dist[8], pos[8], px[8], py[8];
-    int m = 0;
-    for (int side = 1; side <= 4; ++side) {
-      double xa, ya, xb, yb;
-      side_ends(w, side, xa, ya, xb, yb);
-      Segments_Cross c = DSegments_Cross(x0, y0, ex, ey, xa, ya, xb, yb);
-      if (c.count >= 1) {
-        px[m] = c.x1, py[m] = c.y1, pos[m] = (side - 1) + c.fb1;
-        ++m;
-      }
-      if (c.count == 2) {
-        px[m] = c.x2, py[m] = c.y2, pos[m] = (side - 1) + c.fb2;
-        ++m;
-      }
-    }
-    for (int i = 0; i < m; ++i)
-      dist[i] = (px[i] - x0) * (px[i] - x0) + (py[i] - y0) * (py[i] - y0);
-    DSort_Crossings(std::span(dist, m), std::span(pos, m), std::span(px, m), std::span(py, m));
-    for (int i = 0; i < m; ++i)
-      if (px[i] != out.x() || py[i] != out.y()) out.line(px[i], py[i], 'B', true, pos[i]);
-    if (out.x() != ex || out.y() != ey) out.line(ex, ey, end_class, false, 0.0);
+    if (s.ai_segment_curved[src][k])
+      refine_curve(w, r, out);
+    else
+      refine_line(w, r[0], r[1], out);
   }
-  return stay_inside;
 }
 
 // Refined vertex k of the work slot.
@@ -244,34 +359,91 @@ void emit(int work_slot, int k) {
     DLine_To_L12(r[0], r[1]);
 }
 
-void clip_stroked(int src, int work_slot, int n, bool stay_inside) {
+// Ends the open level-1 piece; one that would be written as a single point is dropped, since
+// a path of one point draws nothing (and would keep an otherwise empty group in the file).
+void end_piece(bool closed, bool stroke, bool fill) {
+  State& s = state();
+  if (!DPrints_As_Point(s.ai_open_slot)) {
+    DEnd_L12_Path(closed, stroke, fill);
+    return;
+  }
+  free_slot(s.ai_open_slot);
+  s.ai_path_open = false;
+  s.ai_last_x = -9999.0;
+  s.ai_last_y = -9999.0;
+}
+
+// An outside run that never leaves the window by more than a hair is taken as running along
+// the edge. It comes from a path that touches the edge from inside (a vertex or a curve's
+// lowest point on it) and strays past it by rounding: its exit and its entry lie too close
+// together to be ordered along the edge, and they would pair with the wrong neighbours.
+void absorb_grazes(int work_slot, int n, bool closed) {
   const State& s = state();
   Work& w = work();
-  bool open = false;
-  double x, y;
-  if (w.vertex_class[0] != 'O') {
-    vertex(work_slot, 0, x, y);
-    DNew_L12_Path(1, x, y);
-    open = true;
+  Window win = window();
+  const double size = (win.right - win.left) + (win.top - win.bottom);
+  const double hair = 1e-6 * size, close = 1e-4 * size;
+  auto near = [&](double x, double y) {
+    return std::max({win.left - x, x - win.right, win.bottom - y, y - win.top}) <= hair;
+  };
+  auto grazes = [&](int k) {
+    const segment_record& r = s.ai_path_data[work_slot][k];
+    for (int i = 0; i < (s.ai_segment_curved[work_slot][k] ? 6 : 2); i += 2)
+      if (!near(r[i], r[i + 1])) return false;
+    return true;
+  };
+  // Runs are taken from the end of an inside segment on; on a closed path they may wrap.
+  int start = 1;
+  if (closed)
+    for (int k = 1; k <= n; ++k)
+      if (w.mid_class[k] != 'O') {
+        start = k % n + 1;
+        break;
+      }
+  for (int i = 0; i < n;) {
+    int k = (start - 1 + i) % n + 1;
+    if (w.mid_class[k] != 'O') {
+      ++i;
+      continue;
+    }
+    int length = 0;
+    bool hugging = true;
+    while (i + length < n && w.mid_class[(start - 1 + i + length) % n + 1] == 'O') {
+      hugging = hugging && grazes((start - 1 + i + length) % n + 1);
+      ++length;
+    }
+    double xs, ys, xe, ye;  // where the run leaves the window and where it comes back
+    vertex(work_slot, (start - 1 + i) % n, xs, ys);
+    vertex(work_slot, (start - 1 + i + length - 1) % n + 1, xe, ye);
+    // (a run that is the whole path has no exit to pair)
+    if (hugging && length < n && std::fabs(xs - xe) <= close && std::fabs(ys - ye) <= close)
+      for (int j = 0; j < length; ++j) w.mid_class[(start - 1 + i + j) % n + 1] = 'B';
+    i += length;
   }
+}
+
+// The path's inside runs as open pieces; a closed path that never leaves the window stays
+// one closed path.
+void clip_stroked(int src, int work_slot, int n) {
+  const State& s = state();
+  Work& w = work();
+  bool open = false, stay_inside = true;
   for (int k = 1; k <= n; ++k) {
-    char cs = w.vertex_class[k - 1], ce = w.vertex_class[k];
-    bool inside = s.ai_segment_curved[work_slot][k]
-                      ? cs == 'I' || ce == 'I' || (cs != 'O' && ce != 'O' && w.mid_class[k] == 'I')
-                      : cs != 'O' && ce != 'O';
-    if (inside) {
+    if (w.mid_class[k] != 'O') {
       if (!open) {
+        double x, y;
         vertex(work_slot, k - 1, x, y);
         DNew_L12_Path(1, x, y);
         open = true;
       }
       emit(work_slot, k);
-    } else if (open) {
-      DEnd_L12_Path(false, true, false);
+    } else {
+      stay_inside = false;
+      if (open) end_piece(false, true, false);
       open = false;
     }
   }
-  if (open) DEnd_L12_Path(s.ai_path_closed[src] && stay_inside, true, false);
+  if (open) end_piece(s.ai_path_closed[src] && stay_inside, true, false);
 }
 
 void fill_window() {
@@ -284,6 +456,9 @@ void fill_window() {
   DEnd_L12_Path(true, false, true);
 }
 
+// Every vertex of a transition lies exactly on the edge, and the walk joins runs at exactly
+// the points it reaches: points are compared for equality, not nearness, so that runs and
+// gaps narrower than a point keep to their own places on the edge.
 void trace_filled(int src, int work_slot, int n) {
   State& s = state();
   Work& w = work();
@@ -302,7 +477,7 @@ void trace_filled(int src, int work_slot, int n) {
       fatal(" ERROR: Increase parameter inout_list_limit.");
     double x, y;
     vertex(work_slot, k, x, y);
-    double p = w.has_position[k] ? w.position[k] : position_of_point(win, x, y);
+    double p = position_of_point(win, x, y);
     tx.push_back(x);
     ty.push_back(y);
     tpos.push_back(clockwise ? 4.0 - p : p);
@@ -328,7 +503,7 @@ void trace_filled(int src, int work_slot, int n) {
       vertex(work_slot, k - 1, sx, sy);
       if (w.mid_class[k] != 'O') {
         if (open) {
-          if (std::fabs(sx - s.ai_last_x) <= 1.0 && std::fabs(sy - s.ai_last_y) <= 1.0) emitting = true;
+          if (sx == s.ai_last_x && sy == s.ai_last_y) emitting = true;
         } else {
           DNew_L12_Path(1, sx, sy);
           open = true;
@@ -345,8 +520,8 @@ void trace_filled(int src, int work_slot, int n) {
         if (i == m) fatal(" ERROR: Boundary point not found in ordered list.");
         int j = (i + 1) % m;
         DTrace_Window_Edge(sx, sy, clockwise, tx[j], ty[j]);
-        if (std::fabs(tx[j] - first_x) <= 1.0 && std::fabs(ty[j] - first_y) <= 1.0) {
-          DEnd_L12_Path(true, stroked, true);
+        if (tx[j] == first_x && ty[j] == first_y) {
+          end_piece(true, stroked, true);
           open = false;
           closed_one = true;
         }
@@ -357,7 +532,7 @@ void trace_filled(int src, int work_slot, int n) {
   }
   if (open) {
     con::write("(' WARNING: A filled path did not close as expected, in DProcess_L2_Paths.'/)");
-    DEnd_L12_Path(true, stroked, true);
+    end_piece(true, stroked, true);
   }
 }
 
@@ -389,30 +564,30 @@ char DWindow_Point_Class(double x, double y) {
 
 void DTrace_Window_Edge(double x1, double y1, bool clockwise, double x2, double y2) {
   if (x1 == x2 && y1 == y2) return;
-  if (std::fabs(x1 - x2) < 1 && std::fabs(y1 - y2) < 1) {
-    DLine_To_L12(x2, y2);
-    return;
-  }
   const State& s = state();
   Window w = window();
   int a = edge_position(w, x1, y1), b = edge_position(w, x2, y2);
   double turn = (y1 - s.ai_window_center_y) * (x2 - x1) - (x1 - s.ai_window_center_x) * (y2 - y1);
-  double cx, cy;
+  int corners[8], count = 0;
   if (clockwise) {
     if (b < a || (a == b && a % 2 == 1 && turn < 0)) b += 8;
     for (int p = a + 1; p <= b - 1; ++p)
-      if (p % 8 % 2 == 0) {
-        corner(w, p % 8, cx, cy);
-        DLine_To_L12(cx, cy);
-      }
+      if (p % 8 % 2 == 0) corners[count++] = p % 8;
   } else {
     if (a < b || (a == b && a % 2 == 1 && turn > 0)) a += 8;
     for (int p = a - 1; p >= b + 1; --p)
-      if (p % 8 % 2 == 0) {
-        corner(w, p % 8, cx, cy);
-        DLine_To_L12(cx, cy);
-      }
+      if (p % 8 % 2 == 0) corners[count++] = p % 8;
   }
+  // Points within a point of each other are joined straight only when the way between them
+  // in this direction is short as well; an exit and an entry that close together but at the
+  // two ends of the way round (a narrow gap in the outline) take the way round.
+  bool near = std::fabs(x1 - x2) < 1 && std::fabs(y1 - y2) < 1;
+  if (!(near && count <= 1))
+    for (int i = 0; i < count; ++i) {
+      double cx, cy;
+      corner(w, corners[i], cx, cy);
+      DLine_To_L12(cx, cy);
+    }
   DLine_To_L12(x2, y2);
 }
 
@@ -450,10 +625,11 @@ void DProcess_L2_Paths() {
     s.ai_path_stroked[work_slot] = s.ai_path_stroked[src];
     s.ai_path_filled[work_slot] = s.ai_path_filled[src];
     Refined refined(work_slot, start[0], start[1]);
-    bool stay_inside = refine(src, refined);
+    refine(src, refined);
     int n = refined.size();
+    absorb_grazes(work_slot, n, s.ai_path_filled[src] || s.ai_path_closed[src]);
     if (!s.ai_path_filled[src])
-      clip_stroked(src, work_slot, n, stay_inside);
+      clip_stroked(src, work_slot, n);
     else
       clip_filled(src, work_slot, n);
     if (s.ai_path_level[src] == 2) free_slot(src);

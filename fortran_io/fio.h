@@ -72,6 +72,8 @@ class Text_Out {
   Text_Out& operator=(const Text_Out&) = delete;
   ~Text_Out();
   bool open(const std::string& path);  // creates or truncates
+  // Creates a new file; false when the name exists already (a dangling link included).
+  bool create(const std::string& path);
   bool is_open() const { return f_ != nullptr; }
   void record(std::string_view text);  // one record, then CR LF
   template <class... A>
@@ -84,6 +86,7 @@ class Text_Out {
   void flush();
   bool close();  // false when a write failed
  private:
+  bool open_mode(const std::string& path, const char* mode);
   std::FILE* f_ = nullptr;
   std::string buf_;
   bool failed_ = false;

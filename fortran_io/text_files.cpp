@@ -11,10 +11,15 @@ namespace fio {
 
 Text_Out::~Text_Out() { close(); }
 
-bool Text_Out::open(const std::string& path) {
+bool Text_Out::open(const std::string& path) { return open_mode(path, "wb"); }
+
+// "x": O_CREAT | O_EXCL, so that no link is followed.
+bool Text_Out::create(const std::string& path) { return open_mode(path, "wbx"); }
+
+bool Text_Out::open_mode(const std::string& path, const char* mode) {
   close();
   failed_ = false;
-  f_ = std::fopen(path.c_str(), "wb");
+  f_ = std::fopen(path.c_str(), mode);
   if (!f_) return false;
   std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
   return true;

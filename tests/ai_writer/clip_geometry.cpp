@@ -48,6 +48,11 @@ TEST(ClipGeometry, SolveCubicTable) {
       {2, -6, 6, -2, 3, {1, 1, 1}, 0},
       {0, 3, 0, 0, 2, {0, 0}, 0},            // double root 0 of b x^2 = 0
       {1, 0, 0, -8, 1, {2}, 2e-5},           // one root; the power 0.333333 is not exact
+      // coefficients whose powers overflow unless scaled first
+      {1e150, -6e150, 11e150, -6e150, 3, {1, 3, 2}, 1e-12},
+      {0, 1e160, 0, -4e160, 2, {-2, 2}, 0},
+      {1e-300, 1e300, -3e300, 2e300, 2, {2, 1}, 1e-15},
+      {-1e200, 0, 0, 8e200, 1, {2}, 2e-5},
   };
   Traps_On traps;
   for (const Case& k : cases) {

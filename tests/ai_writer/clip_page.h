@@ -3,6 +3,7 @@
 // geometry (polygon area, Sutherland-Hodgman clipping, clipped segment length).
 #pragma once
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <filesystem>
@@ -222,12 +223,58 @@ inline double clipped_length(Pt a, Pt b, double left, double right, double botto
   return t1 > t0 ? (t1 - t0) * std::hypot(dx, dy) : 0;
 }
 
+// The point at t of the cubic Bezier curve p0..p3, in Bernstein form.
+inline Pt bezier_point(Pt p0, Pt p1, Pt p2, Pt p3, double t) {
+  double u = 1 - t;
+  return {u * u * u * p0.x + 3 * t * u * u * p1.x + 3 * t * t * u * p2.x + t * t * t * p3.x,
+          u * u * u * p0.y + 3 * t * u * u * p1.y + 3 * t * t * u * p2.y + t * t * t * p3.y};
+}
+
+// Length of a written path, its curves followed in 64 chords each, the closing line included.
 inline double written_length(const Out_Path& path) {
   double s = 0;
-  std::vector<Pt> p = path.points();
-  for (std::size_t i = 1; i < p.size(); ++i) s += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
-  if (path.closed() && p.size() > 1) s += std::hypot(p[0].x - p.back().x, p[0].y - p.back().y);
+  Pt at{path.x0, path.y0};
+  for (const Out_Segment& g : path.segments) {
+    Pt end = g.curved ? Pt{g.v[4], g.v[5]} : Pt{g.v[0], g.v[1]};
+    if (!g.curved) {
+      s += std::hypot(end.x - at.x, end.y - at.y);
+    } else {
+      Pt prev = at;
+      for (int i = 1; i <= 64; ++i) {
+        Pt q = bezier_point(at, {g.v[0], g.v[1]}, {g.v[2], g.v[3]}, end, i / 64.0);
+        s += std::hypot(q.x - prev.x, q.y - prev.y);
+        prev = q;
+      }
+    }
+    at = end;
+  }
+  if (path.closed()) s += std::hypot(path.x0 - at.x, path.y0 - at.y);
   return s;
+}
+
+// No two edges meet except neighbours at their shared vertex (touching and overlapping
+// count as meeting, a neighbour folding back over its predecessor too).
+inline bool simple(const std::vector<Pt>& p) {
+  auto orient = [](Pt a, Pt b, Pt c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+  auto on = [&](Pt a, Pt b, Pt c) {
+    return orient(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
+  };
+  std::size_t n = p.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      Pt a = p[i], b = p[(i + 1) % n], c = p[j], d = p[(j + 1) % n];
+      if (j == i + 1 || (i == 0 && j == n - 1)) {
+        Pt shared = j == i + 1 ? b : a, e1 = j == i + 1 ? a : b, e2 = j == i + 1 ? d : c;
+        if (orient(shared, e1, e2) == 0 &&
+            (e1.x - shared.x) * (e2.x - shared.x) + (e1.y - shared.y) * (e2.y - shared.y) > 0)
+          return false;
+        continue;
+      }
+      if (orient(a, b, c) * orient(a, b, d) < 0 && orient(c, d, a) * orient(c, d, b) < 0) return false;
+      if (on(a, b, c) || on(a, b, d) || on(c, d, a) || on(c, d, b)) return false;
+    }
+  return true;
 }
 
 }  // namespace clip_test

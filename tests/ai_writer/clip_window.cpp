@@ -526,31 +526,6 @@ std::vector<Pt> flatten(const Curved& k, int pieces) {
   }
   return out;
 }
-// No two edges meet except neighbours at their shared vertex (touching and overlapping
-// count as meeting, a neighbour folding back over its predecessor too).
-bool simple(const std::vector<Pt>& p) {
-  auto orient = [](Pt a, Pt b, Pt c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
-  auto on = [&](Pt a, Pt b, Pt c) {
-    return orient(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
-           std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
-  };
-  std::size_t n = p.size();
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      Pt a = p[i], b = p[(i + 1) % n], c = p[j], d = p[(j + 1) % n];
-      if (j == i + 1 || (i == 0 && j == n - 1)) {
-        Pt shared = j == i + 1 ? b : a, e1 = j == i + 1 ? a : b, e2 = j == i + 1 ? d : c;
-        if (orient(shared, e1, e2) == 0 &&
-            (e1.x - shared.x) * (e2.x - shared.x) + (e1.y - shared.y) * (e2.y - shared.y) > 0)
-          return false;
-        continue;
-      }
-      if (orient(a, b, c) * orient(a, b, d) < 0 && orient(c, d, a) * orient(c, d, b) < 0) return false;
-      if (on(a, b, c) || on(a, b, d) || on(c, d, a) || on(c, d, b)) return false;
-    }
-  return true;
-}
-
 TEST(ClipWindow, RandomCurvedOutlinesArea) {
   clip_test::Traps_On traps;
   std::mt19937_64 g(77);
@@ -568,7 +543,7 @@ TEST(ClipWindow, RandomCurvedOutlinesArea) {
                      Pt{a.x + 2 * dx / 3 - dy * s2, a.y + 2 * dy / 3 + dx * s2}});
     }
     std::vector<Pt> flat = flatten(k, 48);
-    if (!simple(flat) || crosses_near_corner(flat)) continue;
+    if (!clip_test::simple(flat) || crosses_near_corner(flat)) continue;
     ++trials;
     SCOPED_TRACE(testing::Message() << "curved trial " << trials);
     Clip_Page pg = page("random_curved");
@@ -613,7 +588,7 @@ TEST(ClipWindow, GridPolygonsOnEdgesAndCorners) {
     int n = 3 + trial % 6;
     std::vector<Pt> p;
     for (int i = 0; i < n; ++i) p.push_back({double(g() % 13) * 50, double(g() % 11) * 50});
-    if (!simple(p)) continue;
+    if (!clip_test::simple(p)) continue;
     ++drawn;
     SCOPED_TRACE(testing::Message() << "grid trial " << trial);
     Clip_Page pg = page("grid");
