@@ -5,6 +5,7 @@
 // the edges, and the bands are closed from contour and side pieces.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -218,9 +219,12 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
       double e = L + p0 * t + (p1 - p0) * t * t / 2;
       low = std::min(low, e);
       high = std::max(high, e);
-      J = std::min(J, e);
-      I = std::max(I, e);
     }
+    // Every speed seen on the side widens the element's range, the step ends included: an
+    // extremum that falls on a step end is no interior one of either step, and a band
+    // below the nodal minimum would otherwise never be filled.
+    J = std::min(J, low);
+    I = std::max(I, high);
     w.cross_t.clear();
     w.cross_level.clear();
     w.n_cross = 0;
@@ -262,13 +266,13 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
     // Into the triangle, which lies to the left of the side.
     if (!(std::cos(c) * std::cos(azC - half_pi) + std::sin(c) * std::sin(azC - half_pi) > 0.0)) c += pi;
     w.add_start({C, level, c, false});
-    w.add_edge(side_edge(el, S, C, side_pole, interval));
+    if (distinct(S, C)) w.add_edge(side_edge(el, S, C, side_pole, interval));
     S = C;
     M = F;
     L = level;
     threshold = 0.001;
   }
-  w.add_edge(side_edge(el, S, Q, side_pole, interval));
+  if (distinct(S, Q)) w.add_edge(side_edge(el, S, Q, side_pole, interval));
 }
 
 // Traces the contours that enter at the side start points. False when one does not end.
@@ -360,7 +364,9 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
 // gap of the tracing leaves one).
 void draw_edge(const Edge& e, uvec& current) {
   if (current != e.start) mp::DGreat_To_L45(e.start);
-  mp::DSmall_To_L45(e.pole, e.end);
+  // An arc to a point a rounding residue behind the current one would run the whole circle
+  // round instead of none of it.
+  if (distinct(e.start, e.end)) mp::DSmall_To_L45(e.pole, e.end);
   current = e.end;
 }
 
@@ -569,14 +575,12 @@ void fill_rings(int from, double interval, double mid, bool low_is_blue, Work& w
   }
 }
 
-}  // namespace
-
-void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const uvec& node3, double south1,
-                                   double east1, double south2, double east2, double south3, double east3,
-                                   double& running_min, double& running_max, double contour_interval,
-                                   double midspectrum_value, bool low_is_blue, int group) {
-  Contour_State& st = contour_state();
-  ++st.mt_element_count;
+// One element, its count already taken.
+void contour_element(const uvec& node1, const uvec& node2, const uvec& node3, double south1, double east1,
+                     double south2, double east2, double south3, double east3, double& running_min,
+                     double& running_max, double contour_interval, double midspectrum_value, bool low_is_blue,
+                     int group) {
+  const Contour_State& st = contour_state();
   if (south1 == 0 && east1 == 0 && south2 == 0 && east2 == 0 && south3 == 0 && east3 == 0) {
     DContour_3Node_Scalar_on_Sphere(node1, node2, node3, 0.0, 0.0, 0.0, running_min, running_max, contour_interval,
                                     midspectrum_value, low_is_blue, group);
@@ -642,6 +646,28 @@ void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const u
 
   running_min = std::min(running_min, J);
   running_max = std::max(running_max, I);
+}
+
+}  // namespace
+
+void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const uvec& node3, double south1,
+                                   double east1, double south2, double east2, double south3, double east3,
+                                   double& running_min, double& running_max, double contour_interval,
+                                   double midspectrum_value, bool low_is_blue, int group) {
+  ++contour_state().mt_element_count;
+  const double s = contour_scale({south1, east1, south2, east2, south3, east3, contour_interval});
+  if (s == 1) {
+    contour_element(node1, node2, node3, south1, east1, south2, east2, south3, east3, running_min, running_max,
+                    contour_interval, midspectrum_value, low_is_blue, group);
+    return;
+  }
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  contour_element(node1, node2, node3, south1 * s, east1 * s, south2 * s, east2 * s, south3 * s, east3 * s, lo, hi,
+                  contour_interval * s, midspectrum_value * s, low_is_blue, group);
+  if (lo <= hi) {
+    running_min = std::min(running_min, lo / s);
+    running_max = std::max(running_max, hi / s);
+  }
 }
 
 void DVelocity_Size_in_3Node_Sphere(int element, const uvec& node1, const uvec& node2, const uvec& node3,
