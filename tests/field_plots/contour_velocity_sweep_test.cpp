@@ -52,7 +52,7 @@ class Velocity_Sweep : public Contour_Page {
   // no pixel inside an element left white, and every pixel farther than `clear` points
   // from a level in the band of its speed. Returns the number of pixels compared.
   long draw_and_check(const std::vector<Element_Case>& cases, double lon, double lat, double scale,
-                      double clear) {
+                      double clear, int group = 1) {
     mp::DSet_Zoom(scale);
     mp::DSet_Orthographic(6371000, lonlat(lon, lat));
     std::vector<bool> refused;
@@ -60,7 +60,7 @@ class Velocity_Sweep : public Contour_Page {
       double rmin = 1e30, rmax = -1e30;
       screen.clear();
       fp::Contour_3Node_Sphere_Velocity(c.n[0], c.n[1], c.n[2], c.s[0], c.e[0], c.s[1], c.e[1], c.s[2], c.e[2],
-                                        rmin, rmax, c.interval, c.mid, c.low_is_blue, 1);
+                                        rmin, rmax, c.interval, c.mid, c.low_is_blue, group);
       refused.push_back(shows(screen, "ERROR: Integration of contour failed in element"));
       EXPECT_FALSE(shows(screen, "WARNING")) << screen;
     }
@@ -189,6 +189,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Reversing_Sweep,
                                            Sweep_Page{0.25, 0.4, 1, 70}, Sweep_Page{0.25, 0.4, 71, 100},
                                            Sweep_Page{4, 1, 3, 72}, Sweep_Page{1, 1, 3, 72},
                                            Sweep_Page{0.25, 1, 3, 72}));
+
+// The element and the intervals of the first report, with its contour lines (black at every
+// level here, the mid value lying above them all): at 0.5 and 2.5 most of it was left white.
+TEST_F(Velocity_Sweep, TheReversingElementIsPaintedUnderItsLines) {
+  for (double size : {4.0, 1.0, 0.25}) {
+    SCOPED_TRACE(size);
+    const double cell = size * 1.25;
+    std::vector<Element_Case> cases = in_cells(2, 1, 20, 10, cell, size, [&](int i) {
+      Element_Case c = reversing(1, i == 0 ? 0.5 : 2.5);
+      c.mid = 5;
+      return c;
+    });
+    EXPECT_GT(draw_and_check(cases, 20, 10, scale_for(cell), 2.0, 0), 200);
+    ai::reset();
+    mp::reset();
+    fs::remove(path("out.ai"));
+    ASSERT_TRUE(test_common::begin_page(path("out.ai")));
+  }
+}
 
 // Elements of 45 and 60 degrees, where the nodal frames turn enough that the speed has an
 // interior maximum (its nodal speeds 5.05, 4.73, 4.67, its peak 5.25) or a saddle (nodal
