@@ -35,40 +35,71 @@ bool line_count(double first, double step, double last, double most, int& n) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The heights as plain numbers separated by blanks, single commas and line ends, the usual
-// form of such files. False (nothing decided) at anything else list-directed input allows,
-// such as repeat counts, null values, a slash or D exponents; the general reader takes over.
-enum class Quick { done, short_file, general };
-Quick read_plain_numbers(std::string_view text, std::vector<double>& t) {
+// Heights a topography grid may hold (a GiB of doubles); a header declaring more is refused.
+constexpr double most_heights = 134217728;
+
+// One number of a list-directed read: the usual forms by from_chars, the rest (D exponents,
+// a bare exponent sign) by the list reader; infinities, NaNs and overflows do not read.
+bool read_number(std::string_view token, double& v) {
+  const char* p = token.data();
+  const char* const end = p + token.size();
+  if (*p == '+' && end - p > 1 && (p[1] == '.' || (p[1] >= '0' && p[1] <= '9'))) ++p;
+  const char* q = *p == '-' ? p + 1 : p;
+  if (q < end && (*q == '.' || (*q >= '0' && *q <= '9'))) {
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec == std::errc() && r.ptr == end) return std::isfinite(v);
+  }
+  const fio::In_Item item[1] = {v};
+  return fio::list_read(token, item) && std::isfinite(v);
+}
+
+// The heights, list-directed: values separated by blanks, commas and line ends, r*c for r
+// copies of c, null values (two commas, or r*) left 0, a slash ending the read with the rest
+// 0. The grid grows with the values actually read, so a file that declares more than it
+// holds costs no more than it holds. False when a value does not read or the values run out
+// before `count`.
+bool read_heights(std::string_view text, std::size_t count, std::vector<double>& t) {
+  t.clear();
+  t.reserve(std::min(count, text.size() / 2 + 1));
   const char* p = text.data();
   const char* const end = p + text.size();
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    bool comma = false;
-    while (p < end && (is_blank(*p) || *p == ',')) {
-      if (*p == ',') {
-        if (comma || i == 0) return Quick::general;  // a null value
-        comma = true;
-      }
+  bool after_value = false;  // a comma now only separates
+  while (t.size() < count) {
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end) return false;
+    if (*p == ',') {
       ++p;
+      if (!after_value) t.push_back(0.0);
+      after_value = false;
+      continue;
     }
-    if (p == end) return Quick::short_file;
+    if (*p == '/') {
+      t.resize(count, 0.0);
+      return true;
+    }
     const char* q = p;
-    while (q < end && !is_blank(*q) && *q != ',' && *q != '/') {
-      const char c = *q;
-      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-        return Quick::general;
-      ++q;
-    }
-    const char* s = p;
-    if (*s == '+') ++s;
-    if (s == q || (s != p && (*s == '+' || *s == '-'))) return Quick::general;
-    double v = 0;
-    const auto r = std::from_chars(s, q, v);
-    if (r.ec != std::errc() || r.ptr != q) return Quick::general;
-    t[i] = v;
+    while (q < end && !is_blank(*q) && *q != ',' && *q != '/') ++q;
+    std::string_view token(p, static_cast<std::size_t>(q - p));
     p = q;
+    after_value = true;
+    std::size_t repeat = 1;
+    if (const std::size_t star = token.find('*'); star != std::string_view::npos) {
+      if (star == 0) return false;
+      std::size_t r = 0;
+      for (char c : token.substr(0, star)) {
+        if (c < '0' || c > '9') return false;
+        r = std::min<std::size_t>(r * 10 + static_cast<std::size_t>(c - '0'), count);
+      }
+      if (r == 0) return false;
+      repeat = r;
+      token.remove_prefix(star + 1);
+    }
+    repeat = std::min(repeat, count - t.size());
+    double v = 0;
+    if (!token.empty() && !read_number(token, v)) return false;
+    t.insert(t.end(), repeat, v);
   }
-  return Quick::done;
+  return true;
 }
 
 // Brightness of the lit surface at grid row coordinate p, column coordinate q (1-based,
@@ -150,29 +181,17 @@ bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid&
   for (double& v : h) v *= scale;
   grid.west = h[0], grid.x_step = h[1], grid.east = h[2];
   grid.south = h[3], grid.y_step = h[4], grid.north = h[5];
-  // A file cannot hold more numbers than one per two characters; a header that declares
-  // more is truncated, and is refused before anything is allocated for it.
-  const double most = static_cast<double>(heights.size()) / 2 + 1;
-  if (!line_count(grid.west, grid.x_step, grid.east, most, grid.nx) ||
-      !line_count(grid.south, grid.y_step, grid.north, most, grid.ny) ||
-      static_cast<double>(grid.nx) * grid.ny > most)
+  // The values are counted as they are read; this only bounds what a grid may take.
+  if (!line_count(grid.west, grid.x_step, grid.east, most_heights, grid.nx) ||
+      !line_count(grid.south, grid.y_step, grid.north, most_heights, grid.ny) ||
+      static_cast<double>(grid.nx) * grid.ny > most_heights)
     return false;
   if (lonlat)
     grid.lon_span = std::fabs(grid.east - 360 - grid.west) < 0.01
                         ? 360.0
                         : mp::DEast_Longitude(grid.east - grid.west);
 
-  grid.t.assign(static_cast<std::size_t>(grid.nx) * grid.ny, 0.0);
-  const Quick quick = read_plain_numbers(heights, grid.t);
-  if (quick == Quick::short_file) return false;
-  if (quick == Quick::general) {
-    std::vector<fio::In_Item> items;
-    items.reserve(grid.t.size());
-    for (double& v : grid.t) items.emplace_back(v);
-    fio::List_Reader values(heights);
-    if (values.read(items) != fio::List_Reader::Status::ok) return false;
-  }
-  return true;
+  return read_heights(heights, static_cast<std::size_t>(grid.nx) * grid.ny, grid.t);
 }
 
 void DAsk_Mosaic_Method(bool layered, int& method, int& rows, int& columns) {
@@ -203,15 +222,28 @@ void DAsk_Mosaic_Method(bool layered, int& method, int& rows, int& columns) {
   if (method != 2) return;
   columns = static_cast<int>(a.ai_window_right - a.ai_window_left);
   rows = static_cast<int>(a.ai_window_top - a.ai_window_bottom);
+  // The raster's header holds each extent in five digits, and the value grid with the bitmap
+  // takes 12 bytes a pixel: beyond these a size is asked again.
+  constexpr int most_extent = 99999;
+  constexpr long long most_pixels = 268435456;
   for (;;) {
     columns = con::DPrompt_Integer("How many columns of pixels in bitmap?", columns);
-    if (columns >= 2) break;
-    con::write("(' ERROR: Bitmap_width must be >= 2')");
+    if (columns < 2)
+      con::write("(' ERROR: Bitmap_width must be >= 2')");
+    else if (columns > most_extent)
+      con::write("(' ERROR: Bitmap_width must be <= ',I0)", most_extent);
+    else
+      break;
   }
+  const int most_rows = static_cast<int>(std::min<long long>(most_extent, most_pixels / columns));
   for (;;) {
     rows = con::DPrompt_Integer("How many rows    of pixels in bitmap?", rows);
-    if (rows >= 2) break;
-    con::write("(' ERROR: Bitmap_height must be >= 2')");
+    if (rows < 2)
+      con::write("(' ERROR: Bitmap_height must be >= 2')");
+    else if (rows > most_rows)
+      con::write("(' ERROR: Bitmap_height must be <= ',I0,' for ',I0,' columns')", most_rows, columns);
+    else
+      break;
   }
 }
 

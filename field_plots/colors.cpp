@@ -60,18 +60,22 @@ double clamp_or(double v, double lo, double hi, double nan_value) {
   return std::max(std::min(v, hi), lo);
 }
 
-// The brightness rule on channels given on the 0..255 scale: toward black below 1, toward
-// white above it, then rounded half away from zero.
-rgb_bytes shade(const rgb_row& c, double brightness) {
-  const double b = clamp_or(brightness, 0.0, 2.0, 1.0);
-  auto one = [b](double v) {
-    if (b < 1)
-      v *= b;
-    else if (b > 1)
-      v = v * (2 - b) + 255.0 * (b - 1);
-    return static_cast<unsigned char>(std::clamp(std::round(v), 0.0, 255.0));
+// The brightness rule on channels c in [0, 1] (a table value / 255): toward black below 1,
+// toward white above it, then nint(255 c), halves away from zero. Done on that scale and in
+// that order, since a blend on the 0..255 scale rounds some ties the other way.
+rgb_bytes shade(double r, double g, double b, double brightness) {
+  const double f = clamp_or(brightness, 0.0, 2.0, 1.0);
+  auto one = [f](double c) {
+    if (f < 1)
+      c = c * f;
+    else if (f > 1)
+      c = c * (2 - f) + (f - 1);
+    return static_cast<unsigned char>(std::clamp(std::round(255 * c), 0.0, 255.0));
   };
-  return {one(c.r), one(c.g), one(c.b)};
+  return {one(r), one(g), one(b)};
+}
+rgb_bytes shade(const rgb_row& c, double brightness) {
+  return shade(c.r / 255, c.g / 255, c.b / 255, brightness);
 }
 
 [[noreturn]] void non_positive(const char* routine) {
@@ -101,7 +105,8 @@ rgb_bytes DRGB_Munsell(double fraction, double brightness) {
   const double t = std::clamp(s - (j - 1), 0.0, 1.0);
   const rgb_row& a = munsell[j - 1];
   const rgb_row& z = munsell[j];
-  return shade({a.r + t * (z.r - a.r), a.g + t * (z.g - a.g), a.b + t * (z.b - a.b)}, brightness);
+  return shade((a.r + t * (z.r - a.r)) / 255, (a.g + t * (z.g - a.g)) / 255, (a.b + t * (z.b - a.b)) / 255,
+               brightness);
 }
 
 rgb_bytes DRGB_Kansas(double fraction, double brightness) {
@@ -113,7 +118,7 @@ rgb_bytes DRGB_Kansas(double fraction, double brightness) {
 rgb_bytes DRGB_UNAVCO(double value, double brightness) {
   for (const unavco_row& r : unavco)
     if (std::isless(value, r.upper)) return shade(r.c, brightness);
-  return shade({0.9 * 255, 0.9 * 255, 0.9 * 255}, brightness);
+  return shade(0.9, 0.9, 0.9, brightness);
 }
 
 int ai_band_index(double value, double contour_interval, double midspectrum_value,

@@ -78,6 +78,12 @@ void contour_triangle(const char* routine, bool sphere, const Pt c[3], const dou
                       bool skip_zero, Out& out) {
   running_min = std::min({running_min, v[0], v[1], v[2]});
   running_max = std::max({running_max, v[0], v[1], v[2]});
+  if (const double s = contour_scale({v[0], v[1], v[2], interval}); s != 1) {
+    const double w[3] = {v[0] * s, v[1] * s, v[2] * s};
+    double lo = w[0], hi = w[0];  // widened above, unscaled
+    contour_triangle(routine, sphere, c, w, lo, hi, interval * s, mid * s, low_is_blue, group, skip_zero, out);
+    return;
+  }
   const Pt& c1 = c[0];
   const Pt& c2 = c[1];
   const Pt& c3 = c[2];
@@ -179,6 +185,14 @@ void contour_triangle(const char* routine, bool sphere, const Pt c[3], const dou
 
 }  // namespace
 
+double contour_scale(std::initializer_list<double> magnitudes) {
+  double m = 0;
+  for (double x : magnitudes)
+    if (std::isfinite(x)) m = std::max(m, std::fabs(x));
+  if (!(m > 0x1p500)) return 1;
+  return std::ldexp(1.0, -std::min(std::ilogb(m), 1022));  // 2^-1023 would be denormal
+}
+
 void DContour_3Node_Scalar_in_Plane(double x1, double y1, double x2, double y2, double x3, double y3,
                                     double value1, double value2, double value3, double& running_min,
                                     double& running_max, double contour_interval, double midspectrum_value,
@@ -214,11 +228,8 @@ void DSet_Sphere_2_Plane(const uvec& node1, const uvec& node2, const uvec& node3
   uvec b{node1[0] - node3[0], node1[1] - node3[1], node1[2] - node3[2]};
   uvec c;
   mp::DCross(a, b, c);
-  mp::DMake_Uvec(c, normal);
-  distance = mp::DDot(normal, node1);
-  // d = 0 (nodes on one great circle) would make the central projection 0 / 0.
-  if (distance <= 0.0) {
-    con::write("(' ERROR: 3 nodes sent to DSet_Sphere_2_Plane not in counterclockwise order.')");
+  auto refuse = [&](const char* why) {
+    con::write("(' ERROR: 3 nodes sent to DSet_Sphere_2_Plane ',A,'.')", why);
     const uvec* n[3] = {&node1, &node2, &node3};
     for (int i = 0; i < 3; ++i) {
       double lon, lat;
@@ -226,7 +237,15 @@ void DSet_Sphere_2_Plane(const uvec& node1, const uvec& node2, const uvec& node3
       con::write("(' ',I1,': ',F10.4,'E, ',F9.4,'N')", i + 1, lon, lat);
     }
     con::Traceback();
-  }
+  };
+  // Nodes on one great circle (two of them at one place included) span a plane through the
+  // centre, d = 0, whichever way they run: the central projection would be 0 / 0. Rounding
+  // leaves d a few units of 1e-16 either side of 0, far below any real element's.
+  if (!(mp::DVec_Length(c) > 0.0)) refuse("lie on one great circle");
+  mp::DMake_Uvec(c, normal);
+  distance = mp::DDot(normal, node1);
+  if (std::fabs(distance) <= 1e-12) refuse("lie on one great circle");
+  if (distance < 0.0) refuse("not in counterclockwise order");
   mp::DLocal_North_East(normal, north, east);
 }
 

@@ -6,6 +6,7 @@
 // areas are closed from these and from stretches of the element's parabolic sides.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,20 @@ void DContour_6Node_Scalar_in_Plane(const std::array<double, 12>& points, const 
   if (group < 0 || group > 2) {
     con::write("(' ERROR: Illegal group = ',I5,' to DContour_6Node_Scalar_in_Plane.')", group);
     con::Traceback();
+  }
+  if (const double s = contour_scale({values[0], values[1], values[2], values[3], values[4], values[5], interval});
+      s != 1) {
+    std::array<double, 6> scaled;
+    for (int i = 0; i < 6; ++i) scaled[i] = values[i] * s;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    DContour_6Node_Scalar_in_Plane(points, scaled, lo, hi, interval * s, midspectrum_value * s, low_is_blue,
+                                   positive_field, group);
+    if (lo <= hi) {
+      running_min = std::min(running_min, lo / s);
+      running_max = std::max(running_max, hi / s);
+      if (positive_field) running_min = std::max(running_min, 0.0);
+    }
+    return;
   }
   const double mid = midspectrum_value;
   Element6 el;

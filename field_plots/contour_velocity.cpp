@@ -5,6 +5,7 @@
 // the edges, and the bands are closed from contour and side pieces.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,13 +139,50 @@ uvec step_on_level(const Element& el, const uvec& current, double d, double leng
   return X;
 }
 
-Edge side_edge(const Element& el, const uvec& S, const uvec& C, const uvec& pole, double interval) {
+// One step along the contour from `current` (direction d there), halved, down to 1/32 of the
+// integration step, while the contour turns more than 20 degrees over it: a tight bend (the
+// end of a narrow ring, a graze of a side) is followed, not cut across. `length` carries the
+// step length from step to step and grows back where the contour runs straight; `taken` is
+// the length of this step in integration steps.
+uvec contour_step(const Element& el, const uvec& current, double d, double step, double& length, double level,
+                  double& s, double& gs, double& ge, double& taken) {
+  const Dir u = dir_of(d);
+  for (;;) {
+    const uvec X = step_on_level(el, current, d, length, level, s, gs, ge);
+    const Dir v = dir_of(con::DSafe_Atan2(gs, ge));
+    const double turn_cos = std::fabs(u.s * v.s + u.e * v.e);
+    if (turn_cos >= 0.94 || length <= step / 32) {
+      taken = length / step;
+      if (turn_cos > 0.996) length = std::min(step, 2 * length);
+      return X;
+    }
+    length *= 0.5;
+  }
+}
+
+// A piece of a side from S to C; the speed at its middle widens J, I. Its band is the one
+// beside the levels crossed at its ends (ends without a crossing pass NaN), on the side of
+// the middle's speed; only a piece that meets no level, or levels two or more apart, takes
+// the band of its middle. (A level that grazes the piece between its ends, too shallow for
+// the walk to see, must not give it a band that no crossing bounds.)
+Edge side_edge(const Element& el, const uvec& S, const uvec& C, const uvec& pole, double interval, double level_S,
+               double level_C, double& J, double& I) {
   double m, gs, ge;
   uvec mid{S[0] + C[0], S[1] + C[1], S[2] + C[2]};
   el.speed(unit_of(mid), m, gs, ge);
+  J = std::min(J, m);
+  I = std::max(I, m);
   Edge e{};
   e.contour = false;
-  e.level = (std::floor(m / interval) + 0.5) * interval;
+  const bool at_S = !std::isnan(level_S), at_C = !std::isnan(level_C);
+  if (at_S && at_C && std::fabs(std::fabs(level_S - level_C) - interval) < 0.5 * interval) {
+    e.level = 0.5 * (level_S + level_C);
+  } else if ((at_S || at_C) && !(at_S && at_C && level_S != level_C)) {
+    const double L = at_S ? level_S : level_C;
+    e.level = m < L ? L - 0.5 * interval : L + 0.5 * interval;
+  } else {
+    e.level = (std::floor(m / interval) + 0.5) * interval;
+  }
   e.use_count = 1;
   e.start = S;
   e.end = C;
@@ -202,25 +240,65 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
 
   uvec S = P;
   double M = 0.0, L = sP, a = dP;
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  // The level crossed at S, or none (a node off the levels).
+  double level_S = std::fmod(sP, interval) == 0.0 && sP > 0.0 ? sP : none;
+  // A crossing at side fraction F: a start point into the triangle and the side piece up to it.
+  auto cross_at = [&](double F) {
+    uvec C;
+    double azC;
+    DPoint_on_Arc(P, Q, F, C, azC);
+    double sC, gsC, geC;
+    el.speed(C, sC, gsC, geC);
+    a = along(gsC, geC, azC);
+    double level = std::floor(sC / interval + 0.5) * interval;
+    double c = con::DSafe_Atan2(gsC, geC);
+    // Into the triangle, which lies to the left of the side.
+    if (!(std::cos(c) * std::cos(azC - half_pi) + std::sin(c) * std::sin(azC - half_pi) > 0.0)) c += pi;
+    w.add_start({C, level, c, false});
+    if (distinct(S, C)) w.add_edge(side_edge(el, S, C, side_pole, interval, level_S, level, J, I));
+    S = C;
+    level_S = level;
+    M = F;
+    L = level;
+    threshold = 0.001;
+  };
   while (M < 0.999) {
     double f = std::min(0.999, M + 0.1);
     uvec X;
-    double az;
-    DPoint_on_Arc(P, Q, f, X, az);
-    double sX, gs, ge;
-    el.speed(X, sX, gs, ge);
-    double b = along(gs, ge, az);
-    double h = (f - M) * arc;
-    double p0 = (sX - L) + (a - b) * h / 2, p1 = (sX - L) - (a - b) * h / 2;
+    double az, sX, gs, ge, b, p0, p1;
+    // The step is halved (down to 1/64 of its length) while the quadratic misses the speed
+    // at its middle by more than a twentieth of the interval: near a zero of the velocity
+    // the speed dips in a sharp cone, which one quadratic over the step would smooth over,
+    // levels and all.
+    for (;;) {
+      DPoint_on_Arc(P, Q, f, X, az);
+      el.speed(X, sX, gs, ge);
+      b = along(gs, ge, az);
+      const double h = (f - M) * arc;
+      p0 = (sX - L) + (a - b) * h / 2;
+      p1 = (sX - L) - (a - b) * h / 2;
+      if (f - M <= 0.1 / 64) break;
+      uvec mid_point;
+      double mid_az, s_mid, gs_mid, ge_mid;
+      DPoint_on_Arc(P, Q, 0.5 * (M + f), mid_point, mid_az);
+      el.speed(mid_point, s_mid, gs_mid, ge_mid);
+      if (std::fabs(s_mid - (L + 0.5 * p0 + 0.125 * (p1 - p0))) <= 0.05 * interval) break;
+      f = M + 0.5 * (f - M);
+    }
     double low = std::min(L, sX), high = std::max(L, sX);
-    if (p0 * p1 < 0.0) {
-      double t = p0 / (p0 - p1);
+    // (An extremum on a step end, where the speed turns at a node, is that end's: rounding
+    // must not put one a hair inside and below a level the node lies on.)
+    if (const double t = p0 / (p0 - p1); p0 * p1 < 0.0 && t > 1e-9 && t < 1 - 1e-9) {
       double e = L + p0 * t + (p1 - p0) * t * t / 2;
       low = std::min(low, e);
       high = std::max(high, e);
-      J = std::min(J, e);
-      I = std::max(I, e);
     }
+    // Every speed seen on the side widens the element's range, the step ends included: an
+    // extremum that falls on a step end is no interior one of either step, and a band
+    // below the nodal minimum would otherwise never be filled.
+    J = std::min(J, low);
+    I = std::max(I, high);
     w.cross_t.clear();
     w.cross_level.clear();
     w.n_cross = 0;
@@ -250,30 +328,110 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
       threshold = 0.0;
       continue;
     }
-    double F = M + (f - M) * w.cross_t[found];
-    uvec C;
-    double azC;
-    DPoint_on_Arc(P, Q, F, C, azC);
-    double sC, gsC, geC;
-    el.speed(C, sC, gsC, geC);
-    a = along(gsC, geC, azC);
-    double level = std::floor(sC / interval + 0.5) * interval;
-    double c = con::DSafe_Atan2(gsC, geC);
-    // Into the triangle, which lies to the left of the side.
-    if (!(std::cos(c) * std::cos(azC - half_pi) + std::sin(c) * std::sin(azC - half_pi) > 0.0)) c += pi;
-    w.add_start({C, level, c, false});
-    w.add_edge(side_edge(el, S, C, side_pole, interval));
-    S = C;
-    M = F;
-    L = level;
-    threshold = 0.001;
+    cross_at(M + (f - M) * w.cross_t[found]);
   }
-  w.add_edge(side_edge(el, S, Q, side_pole, interval));
+  // The walk stops a thousandth short of the far node, whose own level (if it lies on one)
+  // the next side takes. A level strictly between the speed there and the node's would
+  // cross unseen and leave its contour with no end: it is put at its straight-line place.
+  if (M < 1.0) {
+    const double lo = std::min(L, sQ), hi = std::max(L, sQ), margin = 1e-5 * interval;
+    for (int j = con::DCeiling_Int((lo + margin) / interval), last = con::DFloor_Int((hi - margin) / interval);
+         j <= last; ++j) {
+      const double level = j * interval;
+      if (level > lo + margin && level < hi - margin && j != 0) cross_at(M + (1 - M) * (level - L) / (sQ - L));
+      if (j == last) break;
+    }
+  }
+  const double level_Q = std::fmod(sQ, interval) == 0.0 && sQ > 0.0 ? sQ : none;
+  if (distinct(S, Q)) w.add_edge(side_edge(el, S, Q, side_pole, interval, level_S, level_Q, J, I));
+}
+
+// The contour chain being traced: each piece is a small circle that leaves its start S in
+// the contour's direction there and ends on a later step point. A piece ends where the
+// contour has turned far enough from its start direction, and also before its circle would
+// stray from a step point passed on the way (by more than a small part of a step), which
+// the turn alone misses where the curvature changes along the piece.
+struct Chain {
+  Chain(const Edge& piece_kind, Work& work, double fit_tolerance)
+      : kind(piece_kind), w(work), tolerance(fit_tolerance) {}
+  Edge kind;  // level, use count and side of the higher speeds of every piece
+  Work& w;
+  double tolerance;
+  uvec S{};
+  Dir uS{};
+  int last_edge = 0;
+  std::vector<uvec> passed;  // step points since S
+  uvec last{};               // the last step point and the direction there
+  Dir u_last{};
+
+  void start(const uvec& p, const Dir& u) {
+    S = last = p;
+    uS = u_last = u;
+    passed.clear();
+  }
+  bool fits(const uvec& X) const {
+    if (passed.empty()) return true;
+    uvec pole;
+    DCross_Great_Circles(S, uS.s, uS.e, X, pole);
+    const double r = mp::DArc(pole, S);
+    for (const uvec& q : passed)
+      if (std::fabs(mp::DArc(pole, q) - r) > tolerance) return false;
+    return true;
+  }
+  void record(const uvec& X) {
+    Edge e = kind;
+    e.contour = true;
+    e.previous = last_edge;
+    e.start = S;
+    e.end = X;
+    DCross_Great_Circles(S, uS.s, uS.e, X, e.pole);
+    e.start_direction = uS;
+    const int number = w.add_edge(e);
+    if (last_edge != 0) w.edge(last_edge).next = number;
+    last_edge = number;
+  }
+  // Takes the step point X (direction ux there); a piece ends at it when `end_here`.
+  // Returns whether a piece was recorded to X.
+  bool step(const uvec& X, const Dir& ux, bool end_here) {
+    if (!fits(X) && distinct(last, S)) {
+      record(last);
+      start(last, u_last);
+    }
+    const bool ended = end_here && distinct(X, S);
+    if (ended) {
+      record(X);
+      start(X, ux);
+    } else {
+      passed.push_back(X);
+      last = X;
+      u_last = ux;
+    }
+    return ended;
+  }
+};
+
+// Whether the chord from a to b passes p within `tolerance` (radians, about).
+bool passes(const uvec& a, const uvec& b, const uvec& p, double tolerance) {
+  const uvec ab = sub(b, a), ap = sub(p, a);
+  const double L2 = mp::DDot(ab, ab);
+  if (!(L2 > 0.0)) return false;
+  const double t = mp::DDot(ap, ab) / L2;
+  if (t < 0.0 || t > 1.0) return false;
+  const uvec off{ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+  return mp::DDot(off, off) <= tolerance * tolerance;
 }
 
 // Traces the contours that enter at the side start points. False when one does not end.
 bool trace_from_sides(const Element& el, double interval, double step, Work& w) {
   const int n = w.n_starts;
+  // Whether the contour leaving each start has the higher speeds on its left: a trace can
+  // end only at a start of its level from which its contour would run back the other way.
+  std::vector<char> start_lih(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    double sk, gsk, gek;
+    el.speed(w.starts[k].position, sk, gsk, gek);
+    start_lih[k] = higher_left(dir_of(w.starts[k].direction), gsk, gek);
+  }
   for (int j = 0; j < n; ++j) {
     if (w.starts[j].flag) continue;
     const double level = w.starts[j].level;
@@ -285,15 +443,36 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
     el.speed(current, s, gs, ge);
     const Dir u0 = dir_of(d);
     const bool lih = higher_left(u0, gs, ge);
-    int last_edge = 0;
-    uvec S = current;
-    Dir uS = u0;
+    Edge kind{};
+    kind.level = level;
+    kind.use_count = 2;
+    kind.left_is_higher = lih;
+    Chain chain(kind, w, 0.02 * step);
+    chain.start(current, u0);
+    auto can_end = [&](int k) {
+      return k != j && !w.starts[k].flag && std::fabs(w.starts[k].level - level) < 0.1 * interval &&
+             static_cast<bool>(start_lih[k]) != lih;
+    };
     uvec X = current;
-    for (int steps = 1;; ++steps) {
-      if (steps > 1000) return false;
-      X = step_on_level(el, current, d, step, level, s, gs, ge);
+    bool joined = false;
+    double length = step, travelled = 0, taken = 0;
+    for (;;) {
+      if (travelled > 1000) return false;
+      X = contour_step(el, current, d, step, length, level, s, gs, ge, taken);
+      travelled += taken;
       char status = el.where(X, new_s);
-      if (status == 'O') {
+      // Where the level grazes a side, the stretch of it outside may be shorter than a step,
+      // and the step lands inside again: a step that passes the crossing where its contour
+      // leaves ends there.
+      for (int k = 0; k < n && status != 'O'; ++k)
+        if (can_end(k) && passes(current, X, w.starts[k].position, 0.1 * step)) {
+          X = w.starts[k].position;
+          w.starts[k].flag = true;
+          joined = true;
+          status = 'O';
+          el.speed(X, s, gs, ge);
+        }
+      if (status == 'O' && !joined) {
         double t = 1.0;
         for (int i = 0; i < 3; ++i)
           if (old_s[i] > new_s[i]) t = std::min(t, std::min(1.0, old_s[i] / (old_s[i] - new_s[i])));
@@ -308,26 +487,8 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
         c += pi;
         ux = dir_of(c);
       }
-      double dot = uS.s * ux.s + uS.e * ux.e;
-      if ((status == 'O' || dot <= 0.7071) && distinct(X, S)) {
-        Edge e{};
-        e.contour = true;
-        e.level = level;
-        e.use_count = 2;
-        e.previous = last_edge;
-        e.start = S;
-        e.end = X;
-        DCross_Great_Circles(S, uS.s, uS.e, X, e.pole);
-        e.left_is_higher = lih;
-        e.start_direction = uS;
-        int number = w.add_edge(e);
-        if (last_edge != 0) w.edge(last_edge).next = number;
-        last_edge = number;
-        if (status != 'O') {
-          S = X;
-          uS = ux;
-        }
-      }
+      const double dot = chain.uS.s * ux.s + chain.uS.e * ux.e;
+      chain.step(X, ux, status == 'O' || dot <= 0.7071);
       if (status == 'O') break;
       current = X;
       d = c;
@@ -335,18 +496,22 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
     }
     w.starts[j].flag = true;
     // The contour's other end is (nearly) another start point: join the trace to it exactly.
+    // Only a start of this level from which the contour would run back with the higher
+    // speeds on its other side can be that end: where a level grazes a side, the trace may
+    // step over the short stretch outside, and the nearest start is then the graze's other
+    // crossing, which belongs to another contour.
     int nearest = -1;
     double best = 999.0;
-    for (int k = 0; k < n; ++k) {
-      if (k == j) continue;
+    for (int k = 0; k < n && !joined; ++k) {
+      if (!can_end(k)) continue;
       double d2 = chord2(w.starts[k].position, X);
       if (d2 < best) {
         best = d2;
         nearest = k;
       }
     }
-    if (nearest >= 0 && last_edge != 0 && !w.starts[nearest].flag &&
-        std::fabs(w.starts[nearest].level - level) < 0.1 * interval) {
+    const int last_edge = chain.last_edge;
+    if (nearest >= 0 && last_edge != 0) {
       Edge& e = w.edge(last_edge);
       e.end = w.starts[nearest].position;
       w.starts[nearest].flag = true;
@@ -360,7 +525,9 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
 // gap of the tracing leaves one).
 void draw_edge(const Edge& e, uvec& current) {
   if (current != e.start) mp::DGreat_To_L45(e.start);
-  mp::DSmall_To_L45(e.pole, e.end);
+  // An arc to a point a rounding residue behind the current one would run the whole circle
+  // round instead of none of it.
+  if (distinct(e.start, e.end)) mp::DSmall_To_L45(e.pole, e.end);
   current = e.end;
 }
 
@@ -433,15 +600,40 @@ void stroke_edges(int from, double interval, double mid, bool low_is_blue, Work&
   }
 }
 
-// Descends (or climbs) from the start point by the speed gradient, dropping ring start
-// points at each level passed; the centre is the last point reached.
-void search_extremum(const Element& el, bool minimum, const uvec& from, double bound, double interval, double step,
-                     double& J, double& I, Work& w, uvec& centre) {
+// Where the search for an interior extremum sets out from an edge: a contour edge's start;
+// on a side piece the lowest (highest) of points along it, moved a hair into the element.
+// The piece's start is a crossing, where the way down (up) may lead straight out of the
+// element, and the search would then give up on a minimum (maximum) that is there.
+uvec search_start(const Element& el, const Edge& e, bool minimum) {
+  if (e.contour) return e.start;
+  uvec best = e.start;
+  double best_speed = 0;
+  for (int i = 0; i <= 16; ++i) {
+    uvec p;
+    double az, sp, gs, ge;
+    DPoint_on_Arc(e.start, e.end, i / 16.0, p, az);
+    el.speed(p, sp, gs, ge);
+    if (i == 0 || (minimum ? sp < best_speed : sp > best_speed)) {
+      best = p;
+      best_speed = sp;
+    }
+  }
+  const uvec centroid = unit_of({el.n[0][0] + el.n[1][0] + el.n[2][0], el.n[0][1] + el.n[1][1] + el.n[2][1],
+                                 el.n[0][2] + el.n[1][2] + el.n[2][2]});
+  uvec p;
+  double az;
+  DPoint_on_Arc(best, centroid, 1e-3, p, az);
+  return p;
+}
+
+// Descends (or climbs) by the speed gradient from `from`, in steps that shrink toward the
+// end; `end` is the point reached. False when the way leaves the element (`end` is then
+// the point outside). Every speed met widens J (I).
+bool descend(const Element& el, bool minimum, const uvec& from, double step, double& J, double& I, uvec& end) {
   uvec current = from;
   double s, gs, ge;
   el.speed(current, s, gs, ge);
   double length = step;
-  const int first_start = w.n_starts;
   const int steps = con::DCeiling_Int(20.0) + 8;
   for (int n = 1; n <= steps; ++n) {
     if (n > 20) length *= 0.6;
@@ -449,100 +641,131 @@ void search_extremum(const Element& el, bool minimum, const uvec& from, double b
     mp::DTravel(con::DSafe_Atan2(ge, -gs), current, minimum ? -length : length, pole, X);
     double sx[3];
     if (el.where(X, sx) == 'O') {
-      w.starts.resize(static_cast<std::size_t>(first_start));
-      w.n_starts = first_start;
-      centre = X;
-      return;
+      end = X;
+      return false;
     }
-    double sX, gsX, geX;
-    el.speed(X, sX, gsX, geX);
-    auto add_ring = [&](double level) {
-      double frac = sX != s ? (level - s) / (sX - s) : 1.0;
-      uvec p;
-      double az;
-      DPoint_on_Arc(current, X, frac, p, az);
-      double sp, gsp, gep;
-      el.speed(p, sp, gsp, gep);
-      double gaz = con::DSafe_Atan2(gep, -gsp);
-      w.add_start({p, level, minimum ? gaz - half_pi : gaz + half_pi, minimum});
-    };
-    if (minimum) {
-      if (sX <= bound - interval) {
-        // (Not down to level 0: a speed of 0 is a point, not a ring.)
-        for (long k = std::lround(bound / interval) - 1, last = std::max(1, con::DCeiling_Int(sX / interval)); k >= last;
-             --k)
-          add_ring(k * interval);
-        bound = con::DCeiling_Int(sX / interval) * interval;
-      }
-      J = std::min(J, sX);
-    } else {
-      if (sX >= bound + interval) {
-        for (long k = std::lround(bound / interval) + 1, last = con::DFloor_Int(sX / interval); k <= last; ++k)
-          add_ring(k * interval);
-        bound = con::DFloor_Int(sX / interval) * interval;
-      }
-      I = std::max(I, sX);
-    }
+    el.speed(X, s, gs, ge);
+    J = std::min(J, s);
+    I = std::max(I, s);
     current = X;
-    s = sX;
-    gs = gsX;
-    ge = geX;
   }
-  centre = current;
+  end = current;
+  return true;
 }
 
-// Traces the closed contours from the interior start points; a ring that leaves the
-// element (or does not close) is dropped.
+// Finds an interior minimum (maximum) and adds a ring start point for every level between
+// it and `bound` (exclusive), the lowest (highest) level the sides leave to it. The search
+// sets out from `from`, on the lowest (highest) edge; where that way leaves the element it
+// sets out again from the lowest (highest) of a grid of points inside, since a way down
+// from a side may run out of the element past a minimum that is there all the same. Each
+// ring starts where the arc from the centre out to `outer` (an end of that edge, at or
+// beyond every ring's level) first meets its level (the speed along it sampled, then the
+// crossing halved down), so it does not matter by which way the centre was reached. No
+// extremum inside: no ring, the centre the point outside.
+void search_extremum(const Element& el, bool minimum, const uvec& from, const uvec& outer, double bound,
+                     double interval, double step, double& J, double& I, Work& w, uvec& centre) {
+  if (!descend(el, minimum, from, step, J, I, centre)) {
+    uvec best = from;
+    double best_speed = 0;
+    bool any = false;
+    for (int i = 1; i < 10; ++i)
+      for (int j = 1; i + j < 10; ++j) {
+        const double a = i / 10.0, b = j / 10.0, c = 1 - a - b;
+        const uvec p = unit_of({a * el.n[0][0] + b * el.n[1][0] + c * el.n[2][0],
+                                a * el.n[0][1] + b * el.n[1][1] + c * el.n[2][1],
+                                a * el.n[0][2] + b * el.n[1][2] + c * el.n[2][2]});
+        double sp, gs, ge;
+        el.speed(p, sp, gs, ge);
+        if (!any || (minimum ? sp < best_speed : sp > best_speed)) {
+          best = p;
+          best_speed = sp;
+          any = true;
+        }
+      }
+    if (!descend(el, minimum, best, step, J, I, centre)) return;
+  }
+  double s_centre, gs, ge;
+  el.speed(centre, s_centre, gs, ge);
+  // (Not down to level 0: a speed of 0 is a point, not a ring.)
+  const long first = minimum ? std::lround(bound / interval) - 1 : std::lround(bound / interval) + 1;
+  const long last = minimum ? std::max(1, con::DCeiling_Int(s_centre / interval)) : con::DFloor_Int(s_centre / interval);
+  if (minimum ? first < last : first > last) return;
+  constexpr int samples = 64;
+  std::vector<double> along(samples + 1);
+  for (int i = 0; i <= samples; ++i) {
+    uvec p;
+    double az;
+    DPoint_on_Arc(centre, outer, static_cast<double>(i) / samples, p, az);
+    el.speed(p, along[i], gs, ge);
+  }
+  for (long k = first; minimum ? k >= last : k <= last; k += minimum ? -1 : 1) {
+    const double level = k * interval;
+    auto beyond = [&](double sp) { return minimum ? sp >= level : sp <= level; };
+    int i = 1;
+    while (i <= samples && !beyond(along[i])) ++i;
+    if (i > samples) continue;
+    double t0 = static_cast<double>(i - 1) / samples, t1 = static_cast<double>(i) / samples;
+    uvec p;
+    double az, sp;
+    for (int halving = 0; halving < 30; ++halving) {
+      const double tm = 0.5 * (t0 + t1);
+      DPoint_on_Arc(centre, outer, tm, p, az);
+      el.speed(p, sp, gs, ge);
+      (beyond(sp) ? t1 : t0) = tm;
+    }
+    DPoint_on_Arc(centre, outer, t1, p, az);
+    el.speed(p, sp, gs, ge);
+    const double gaz = con::DSafe_Atan2(ge, -gs);
+    w.add_start({p, level, minimum ? gaz - half_pi : gaz + half_pi, minimum});
+  }
+}
+
+// Traces the closed contours from the interior start points; a ring that does not close is
+// dropped. A ring level crosses no side (the side walk found none), so a ring that steps
+// out of the element is one that grazes a side too closely for the walk to see: it is
+// traced on round the graze, a hair outside, unless it stays out for more than a few
+// steps, when it is no ring of this element and is dropped.
 void trace_rings(const Element& el, double step, const uvec& centre_min, const uvec& centre_max, Work& w) {
   for (int j = 0; j < w.n_starts; ++j) {
     const Start_Point sp = w.starts[j];
     const uvec& centre = sp.flag ? centre_min : centre_max;
     const int before = w.n_edges;
-    uvec current = sp.position, S = current;
+    uvec current = sp.position;
     double d = sp.direction;
-    Dir uS = dir_of(d);
-    int last_edge = 0;
+    Edge kind{};
+    kind.level = sp.level;
+    kind.use_count = 1;
+    kind.left_is_higher = !sp.flag;
+    Chain chain(kind, w, 0.02 * step);
+    chain.start(current, dir_of(d));
     double turned = 0.0;
     bool complete = false, dropped = false;
-    for (int steps = 1; steps <= ring_steps && !complete; ++steps) {
+    double length = step, travelled = 0, taken = 0, outside = 0;
+    while (travelled <= ring_steps && !complete) {
       double s, gs, ge, sx[3];
-      uvec X = step_on_level(el, current, d, step, sp.level, s, gs, ge);
-      if (el.where(X, sx) == 'O') {
+      const uvec X = contour_step(el, current, d, step, length, sp.level, s, gs, ge, taken);
+      travelled += taken;
+      if (el.where(X, sx) == 'O' && (outside += taken) > 3) {
         dropped = true;
         break;
       }
       double c = con::DSafe_Atan2(gs, ge);
       Dir ux = dir_of(c);
-      if (uS.s * ux.s + uS.e * ux.e < 0.0) {
+      if (chain.uS.s * ux.s + chain.uS.e * ux.e < 0.0) {
         c += pi;
         ux = dir_of(c);
       }
-      double dot = uS.s * ux.s + uS.e * ux.e;
+      const double dot = chain.uS.s * ux.s + chain.uS.e * ux.e;
       double turn = mp::DRelative_Compass(centre, current) - mp::DRelative_Compass(centre, X);
       if (turn > pi) turn -= two_pi;
       if (turn < -pi) turn += two_pi;
       turned += std::fabs(turn);
       complete = turned >= two_pi;
-      if ((dot <= 0.939 || complete) && distinct(X, S)) {
-        Edge e{};
-        e.contour = true;
-        e.level = sp.level;
-        e.use_count = 1;
-        e.previous = last_edge;
-        e.start = S;
-        e.end = X;
-        DCross_Great_Circles(S, uS.s, uS.e, X, e.pole);
-        e.left_is_higher = !sp.flag;
-        e.start_direction = uS;
-        int number = w.add_edge(e);
-        if (last_edge != 0) w.edge(last_edge).next = number;
-        last_edge = number;
-        S = X;
-        uS = ux;
-      }
+      chain.step(X, ux, dot <= 0.939 || complete);
       current = X;
       d = c;
     }
+    const int last_edge = chain.last_edge;
     if (dropped || !complete || last_edge == 0) {
       w.drop_edges_after(before);
       continue;
@@ -569,14 +792,12 @@ void fill_rings(int from, double interval, double mid, bool low_is_blue, Work& w
   }
 }
 
-}  // namespace
-
-void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const uvec& node3, double south1,
-                                   double east1, double south2, double east2, double south3, double east3,
-                                   double& running_min, double& running_max, double contour_interval,
-                                   double midspectrum_value, bool low_is_blue, int group) {
-  Contour_State& st = contour_state();
-  ++st.mt_element_count;
+// One element, its count already taken.
+void contour_element(const uvec& node1, const uvec& node2, const uvec& node3, double south1, double east1,
+                     double south2, double east2, double south3, double east3, double& running_min,
+                     double& running_max, double contour_interval, double midspectrum_value, bool low_is_blue,
+                     int group) {
+  const Contour_State& st = contour_state();
   if (south1 == 0 && east1 == 0 && south2 == 0 && east2 == 0 && south3 == 0 && east3 == 0) {
     DContour_3Node_Scalar_on_Sphere(node1, node2, node3, 0.0, 0.0, 0.0, running_min, running_max, contour_interval,
                                     midspectrum_value, low_is_blue, group);
@@ -632,8 +853,17 @@ void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const u
     }
   }
   uvec centre_min{}, centre_max{};
-  search_extremum(el, true, w.edge(low_edge).start, std::min(I, lowest_contour), interval, step, J, I, w, centre_min);
-  search_extremum(el, false, w.edge(high_edge).start, std::max(J, highest_contour), interval, step, J, I, w,
+  // The end of an edge farther from the extremum in speed.
+  auto outer_end = [&](const Edge& e, bool minimum) {
+    double s1, s2, gs, ge;
+    el.speed(e.start, s1, gs, ge);
+    el.speed(e.end, s2, gs, ge);
+    return (minimum ? s2 > s1 : s2 < s1) ? e.end : e.start;
+  };
+  search_extremum(el, true, search_start(el, w.edge(low_edge), true), outer_end(w.edge(low_edge), true),
+                  std::min(I, lowest_contour), interval, step, J, I, w, centre_min);
+  search_extremum(el, false, search_start(el, w.edge(high_edge), false), outer_end(w.edge(high_edge), false),
+                  std::max(J, highest_contour), interval, step, J, I, w,
                   centre_max);
   const int first_ring_edge = w.n_edges + 1;
   trace_rings(el, step, centre_min, centre_max, w);
@@ -642,6 +872,28 @@ void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const u
 
   running_min = std::min(running_min, J);
   running_max = std::max(running_max, I);
+}
+
+}  // namespace
+
+void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const uvec& node3, double south1,
+                                   double east1, double south2, double east2, double south3, double east3,
+                                   double& running_min, double& running_max, double contour_interval,
+                                   double midspectrum_value, bool low_is_blue, int group) {
+  ++contour_state().mt_element_count;
+  const double s = contour_scale({south1, east1, south2, east2, south3, east3, contour_interval});
+  if (s == 1) {
+    contour_element(node1, node2, node3, south1, east1, south2, east2, south3, east3, running_min, running_max,
+                    contour_interval, midspectrum_value, low_is_blue, group);
+    return;
+  }
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  contour_element(node1, node2, node3, south1 * s, east1 * s, south2 * s, east2 * s, south3 * s, east3 * s, lo, hi,
+                  contour_interval * s, midspectrum_value * s, low_is_blue, group);
+  if (lo <= hi) {
+    running_min = std::min(running_min, lo / s);
+    running_max = std::max(running_max, hi / s);
+  }
 }
 
 void DVelocity_Size_in_3Node_Sphere(int element, const uvec& node1, const uvec& node2, const uvec& node3,

@@ -41,7 +41,9 @@ void draw_bar(const Bar& b, const keys::Levels& lv, double high, double ci, doub
     const double kd = static_cast<double>(k);
     box(kd * ci, (kd + 1) * ci, (kd + 0.5) * ci);
   }
-  if (high > last_level) box(last_level, high, 0.5 * (last_level + high));
+  // Only above a level inside the range: with none, the first box already spans it all, and
+  // the level below the low end lies off the bar.
+  if (lv.last >= lv.first && high > last_level) box(last_level, high, 0.5 * (last_level + high));
   ai::DEnd_Group();
 
   ai::DBegin_Group();

@@ -110,6 +110,40 @@ TEST_F(Bitmap, MosaicMethodAndBitmapSize) {
   EXPECT_NE(screen.find("How many rows    of pixels in bitmap? [582]"), std::string::npos);
 }
 
+// Sizes beyond what the raster's header (five digits an extent) and the value grid with the
+// bitmap (at most 2^28 pixels) can hold are asked again; the bound on rows follows the columns.
+TEST_F(Bitmap, BitmapSizesAreBoundedAndAskedAgain) {
+  struct Case {
+    const char* answers;
+    int columns, rows;
+    const char* message;  // "" none
+  } cases[] = {
+      {"2\n99999\n2684\n", 99999, 2684, ""},
+      {"2\n2000000000\n99999\n2\n", 99999, 2, "ERROR: Bitmap_width must be <= 99999"},
+      {"2\n100000\n5000\n5000\n", 5000, 5000, "ERROR: Bitmap_width must be <= 99999"},
+      {"2\n99999\n2685\n2684\n", 99999, 2684, "ERROR: Bitmap_height must be <= 2684 for 99999 columns"},
+      {"2\n1000\n300000\n7\n", 1000, 7, "ERROR: Bitmap_height must be <= 99999 for 1000 columns"},
+      {"2\n16384\n16385\n16384\n", 16384, 16384, "ERROR: Bitmap_height must be <= 16384 for 16384 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    fs::remove(path(page_name));
+    open_page();
+    screen.clear();
+    answers(c.answers);
+    int method = 1, rows = 0, columns = 0;
+    fp::DAsk_Mosaic_Method(false, method, rows, columns);
+    ai::DEnd_Page();
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(rows, c.rows);
+    if (*c.message) {
+      EXPECT_EQ(count(c.message), 1u) << screen;
+    } else {
+      EXPECT_EQ(count("ERROR"), 0u) << screen;
+    }
+  }
+}
+
 // ---- colour modes ------------------------------------------------------------------------
 
 TEST_F(Bitmap, MunsellModesAndUndefinedPixels) {
@@ -445,6 +479,39 @@ TEST_F(Bitmap, GridReaderCountsAndSpans) {
   }
 }
 
+// Repeat counts let a short file hold many heights: the count of values read decides, not
+// the length of the file.
+TEST_F(Bitmap, GridReaderCountsTheValuesRepeatCountsGive) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int nx, ny;
+    double first, last;  // the first and the last height
+  } cases[] = {
+      {"0 1 2\n0 1 1\n3*1 3*2\n", true, 3, 2, 1, 2},
+      {"0 1 9\n0 1 9\n100*0\n", true, 10, 10, 0, 0},
+      {"0 1 9\n0 1 9\n99*0 4\n", true, 10, 10, 0, 4},
+      {"0 1 9\n0 1 9\n99*0\n", false, 0, 0, 0, 0},             // one short
+      {"0 1 999\n0 1 999\n999999*7 -3\n", true, 1000, 1000, 7, -3},
+      {"0 1 999\n0 1 999\n2000000*7\n", true, 1000, 1000, 7, 7},   // the surplus unread
+      {"0 1 9999\n0 1 9999\n5*1\n", false, 0, 0, 0, 0},          // declares 1e8, holds 5
+      {"0 1 99999\n0 1 9999\n9*1\n", false, 0, 0, 0, 0},         // beyond any grid's room
+      {"0 1 2\n0 1 1\n2*,4*5\n", true, 3, 2, 0, 5},               // two nulls, then four 5s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file("g.grd", c.text);
+    fp::Topography_Grid g;
+    ASSERT_EQ(fp::read_topography_grid(path("g.grd"), false, g), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(g.nx, c.nx);
+    EXPECT_EQ(g.ny, c.ny);
+    ASSERT_EQ(g.t.size(), static_cast<std::size_t>(c.nx) * c.ny);
+    EXPECT_EQ(g.t.front(), c.first);
+    EXPECT_EQ(g.t.back(), c.last);
+  }
+}
+
 TEST_F(Bitmap, GridReaderTakesEveryListDirectedForm) {
   struct Case {
     const char* text;
@@ -465,7 +532,9 @@ TEST_F(Bitmap, GridReaderTakesEveryListDirectedForm) {
     EXPECT_EQ(g.at(2, 1), c.t[3]);
   }
   for (const char* bad : {"0 1 2\n0 1 1\n1 2 3 4 5\n", "0 1 2\n0 1 1\n1 2 3 4 5 1e999\n",
-                          "0 1 2\n0 1\n", ""}) {
+                          "0 1 2\n0 1\n", "", "0 1 2\n0 1 1\n0*5 1 2 3 4 5 6\n",
+                          "0 1 2\n0 1 1\n*5 1 2 3 4 5\n", "0 1 2\n0 1 1\nx*5 1 2 3 4 5\n",
+                          "0 1 2\n0 1 1\n5*1 'a'\n", "0 1 2\n0 1 1\n5*\n", "0 1 2\n0 1 1\n2*inf 4*1\n"}) {
     write_file("g.grd", bad);
     fp::Topography_Grid g;
     EXPECT_FALSE(fp::read_topography_grid(path("g.grd"), false, g)) << bad;

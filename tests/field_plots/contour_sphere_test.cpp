@@ -15,24 +15,6 @@ namespace {
 
 using mp::uvec;
 
-uvec south_of(const uvec& p) {
-  double w = std::hypot(p[0], p[1]);
-  return {p[0] * p[2] / w, p[1] * p[2] / w, -w};
-}
-uvec east_of(const uvec& p) { return unit({-p[1], p[0], 0}); }
-
-// Barycentric coordinates of p's central projection onto the plane of a, b, c.
-std::array<double, 3> plane_weights(const uvec& a, const uvec& b, const uvec& c, const uvec& p) {
-  uvec n = crossp({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {c[0] - a[0], c[1] - a[1], c[2] - a[2]});
-  double f = dot(n, a) / dot(n, p);
-  uvec q{f * p[0], f * p[1], f * p[2]};
-  auto area = [&](const uvec& x, const uvec& y, const uvec& z) {
-    return dot(n, crossp({y[0] - x[0], y[1] - x[1], y[2] - x[2]}, {z[0] - x[0], z[1] - x[1], z[2] - x[2]}));
-  };
-  double t = area(a, b, c);
-  return {area(q, b, c) / t, area(a, q, c) / t, area(a, b, q) / t};
-}
-
 class Sphere : public Contour_Page {
  protected:
   double rmin = 1e30, rmax = -1e30;
@@ -146,24 +128,6 @@ TEST_F(Sphere, LevelsWithinAToleranceOfTheEndsAreNotTraced) {
   auto paths = finish();
   ASSERT_EQ(paths.size(), 6u);
   for (const auto& p : paths) EXPECT_EQ(p.paint, "S");
-}
-
-// A velocity field interpolated as the element does: nodal vectors in their local frames,
-// weighted by the nodal functions, read in the point's frame.
-double speed_at(const uvec n[3], const double s[3], const double e[3], const uvec& p) {
-  uvec g[3];
-  for (int j = 0; j < 3; ++j) {
-    uvec kl = crossp(n[(j + 1) % 3], n[(j + 2) % 3]);
-    double den = dot(n[j], kl);
-    g[j] = {kl[0] / den, kl[1] / den, kl[2] / den};
-  }
-  uvec v{0, 0, 0};
-  for (int j = 0; j < 3; ++j) {
-    double N = dot(p, g[j]);
-    uvec sj = south_of(n[j]), ej = east_of(n[j]);
-    for (int k = 0; k < 3; ++k) v[k] += N * (s[j] * sj[k] + e[j] * ej[k]);
-  }
-  return std::hypot(dot(v, south_of(p)), dot(v, east_of(p)));
 }
 
 TEST_F(Sphere, VelocityHandsZeroAndSlowFieldsToTheLinearContourer) {

@@ -145,6 +145,49 @@ TEST_F(Bar, LevelAtTheLowEndIsNotALevel) {
   EXPECT_EQ(with_paint(b, "f")[0]->fill, "bronze____");  // 15, band k = 1, low is blue
 }
 
+// The boxes tile the bar exactly: inside its outline, end to end from the low value to the
+// high one, each in the band of its middle, whether or not a level falls inside the range.
+TEST_F(Bar, BoxesTileTheBarWithOrWithoutALevelInside) {
+  struct Case {
+    bool right;
+    double low, high, interval;
+    std::vector<std::string> fills;  // mid 0, low not blue: band k is entry k + 7
+  } cases[] = {
+      {true, 0.2, 0.7, 1, {"yellowgree"}},              // the whole range in one band
+      {false, 0.2, 0.7, 1, {"yellowgree"}},
+      {true, -0.7, -0.2, 1, {"yellow____"}},
+      {false, 3.2, 3.9, 1, {"sky_blue__"}},
+      {true, 1, 1.5, 1, {"green_____"}},                // the low end on a level
+      {false, 0.5, 1, 1, {"yellowgree"}},               // the high end on a level
+      {true, 0.5, 1.5, 1, {"yellowgree", "green_____"}},
+      {false, -0.5, 2.25, 1, {"yellow____", "yellowgree", "green_____", "blue_green"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.right ? "right " : "bottom ") << c.low << " .. " << c.high);
+    fs::remove(path(page_name));  // a page of its own for each case
+    open_page();
+    if (c.right)
+      fp::DBar_in_RightLegend(c.low, c.high, c.interval, 0, false, "m");
+    else
+      fp::DBar_in_BottomLegend(c.low, c.high, c.interval, 0, false, "m");
+    const Page_Body b = finish();
+    std::vector<const Path*> boxes = with_paint(b, "f");
+    std::vector<const Path*> outline = with_paint(b, "s");
+    ASSERT_EQ(outline.size(), 1u);
+    ASSERT_EQ(boxes.size(), c.fills.size());
+    const int along = c.right ? 1 : 0, across = 1 - along;
+    double at = outline[0]->ext(along, true);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i]->fill, c.fills[i]) << i;
+      EXPECT_NEAR(boxes[i]->ext(along, true), at, tol) << i;
+      at = boxes[i]->ext(along, false);
+      EXPECT_NEAR(boxes[i]->ext(across, true), outline[0]->ext(across, true), tol) << i;
+      EXPECT_NEAR(boxes[i]->ext(across, false), outline[0]->ext(across, false), tol) << i;
+    }
+    EXPECT_NEAR(at, outline[0]->ext(along, false), tol);
+  }
+}
+
 TEST_F(Bar, LabelsGoWideWhenThreeDigitsRepeat) {
   open_page();
   fp::DBar_in_RightLegend(1000, 1010, 1, 0, false, "m");
