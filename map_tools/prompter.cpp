@@ -2,8 +2,10 @@
 // with their questions, the page and projection set-up calls, and the settings saved.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -85,24 +87,34 @@ void page_summary(const Settings& s) {
   rule();
 }
 
+// An answer given in a unit, carried into points or metres. One that the unit would carry
+// beyond the largest number (1E307 inches) is asked again, as any answer out of range.
+double ask_in_unit(std::string_view prompt, double dflt, double factor) {
+  for (;;) {
+    const double v = con::DPrompt_Real(prompt, dflt);
+    if (factor <= 1.0 || std::fabs(v) <= std::numeric_limits<double>::max() / factor) return v * factor;
+    say(" ERROR: That number is too large for its unit; try again:");
+  }
+}
+
 // A paper side in points, at least 144 (the page writer would take 72, but a page that
 // small leaves no map).
 double ask_paper_side(std::string_view prompt, double points, double factor, double reset,
                       std::string_view error) {
-  double side = con::DPrompt_Real(prompt, points / factor) * factor;
+  double side = ask_in_unit(prompt, points / factor, factor);
   while (side < 144.0) {
     say(error);
     say("    (Compose slides as normal-sized pages.)");
-    side = con::DPrompt_Real(prompt, reset / factor) * factor;
+    side = ask_in_unit(prompt, reset / factor, factor);
   }
   return side;
 }
 
 double ask_margin(std::string_view prompt, double points, double factor) {
-  double margin = con::DPrompt_Real(prompt, points / factor) * factor;
+  double margin = ask_in_unit(prompt, points / factor, factor);
   while (margin < 0.0) {
     say(" ERROR: Negative margins not allowed.");
-    margin = con::DPrompt_Real(prompt, 0.0) * factor;
+    margin = ask_in_unit(prompt, 0.0, factor);
   }
   return margin;
 }
@@ -291,10 +303,8 @@ void ask_xy_description(Settings& s) {
   const double m = u.factor;
   say(" ");
   con::write("(' Your answers to the next two questions should be in units of ',A,':')", u.name);
-  s.x_center_meters = con::DPrompt_Real("What x value do you want at the center of new .ai plot?",
-                                        s.x_center_meters / m) * m;
-  s.y_center_meters = con::DPrompt_Real("What y value do you want at the center of new .ai plot?",
-                                        s.y_center_meters / m) * m;
+  s.x_center_meters = ask_in_unit("What x value do you want at the center of new .ai plot?", s.x_center_meters / m, m);
+  s.y_center_meters = ask_in_unit("What y value do you want at the center of new .ai plot?", s.y_center_meters / m, m);
   say(" ");
   say(" You can cause your (x,y) axes to appear at any angle in new .ai plot.");
   s.xy_wrt_page_radians = con::DPrompt_Real("How many degrees should +x be rotated counterclockwise from right?",
@@ -386,9 +396,9 @@ void ask_projection_details(Settings& s) {
     say(" ");
     con::write("(' Your answers to the next two questions are in units of ',A,':')", u.name);
     s.x_projpoint_meters =
-        con::DPrompt_Real("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters / u.factor) * u.factor;
+        ask_in_unit("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters / u.factor, u.factor);
     s.y_projpoint_meters =
-        con::DPrompt_Real("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters / u.factor) * u.factor;
+        ask_in_unit("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters / u.factor, u.factor);
     say(" ");
     say(" Your azimuth in the next question is in degrees clockwise from North:");
     s.y_azimuth_radians =
@@ -513,7 +523,10 @@ void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path, bool
     con::Traceback();
   }
   Settings s;
-  if (read_settings(settings_file, s) == Ini_Read::bad) {
+  // Map_Tools.ini could not take the last map's settings: what it holds is older.
+  if (state().mt_settings_unsaved) {
+    s = state().mt_settings;
+  } else if (read_settings(settings_file, s) == Ini_Read::bad) {
     say(" ");
     say(" ERROR: Bad data, bad format, or missing lines in Map_Tools.ini.");
     say(" The easiest way to recover from this is to:");
@@ -558,7 +571,8 @@ void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path, bool
   mp::DSet_Zoom(s.scale_denominator, s.x_center_meters, s.y_center_meters, s.xy_wrt_page_radians);
   set_projection(s);
 
-  write_settings(settings_file, s);
+  state().mt_settings = s;
+  state().mt_settings_unsaved = !write_settings(settings_file, s);
 }
 
 }  // namespace mt

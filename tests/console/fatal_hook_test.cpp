@@ -23,7 +23,7 @@ void say(const char* text) {
 TEST(FatalSignalHook, RunsOnceAfterTheMessageWithTheTrapsOff) {
   const con_test::Child e = con_test::run_child([] {
     con::enable_fp_traps();
-    con::on_fatal_signal([] {
+    con::on_fatal_signal([](const char*) {
       say("[hook]");
       sink = one / zero;  // would trap again if the traps were still on
       say("[hook done]");
@@ -40,7 +40,7 @@ TEST(FatalSignalHook, RunsOnceAfterTheMessageWithTheTrapsOff) {
 TEST(FatalSignalHook, RemovedHookIsNotRun) {
   const con_test::Child e = con_test::run_child([] {
     con::enable_fp_traps();
-    con::on_fatal_signal([] { say("[hook]"); });
+    con::on_fatal_signal([](const char*) { say("[hook]"); });
     con::on_fatal_signal(nullptr);
     sink = one / zero;
   });

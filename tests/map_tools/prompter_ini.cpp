@@ -151,7 +151,7 @@ TEST_F(Ini, FailedWriteLeavesNoHalfFile) {
     con::restore();
     const bool warned = screen ==
                         "\nWARNING: Map_Tools.ini could not be written completely (is the disk full?),"
-                        "\nso it was deleted; the next map starts from the built-in settings.";
+                        "\nso it was deleted; this run carries on with the settings in memory.";
     _exit(!warned ? 1 : fs::exists("Map_Tools.ini") ? 2 : 0);
   }
   int status = 0;
@@ -166,6 +166,46 @@ TEST_F(Ini, FailedWriteLeavesNoHalfFile) {
   con::restore();
   EXPECT_EQ(screen, "\nWARNING: Map_Tools.ini could not be written completely (is the disk full?).");
   EXPECT_TRUE(fs::is_symlink("Map_Tools.ini"));
+}
+
+// A settings file that cannot be created at all (a folder of that name, a read-only file
+// under a user who may not write it) is reported, and the next dialogue of the run starts
+// from the answers just given instead of from the file's older settings.
+TEST_F(Ini, UnwritableFileIsReportedAndTheRunKeepsItsSettings) {
+  fs::create_directory("Map_Tools.ini");
+  std::string screen;
+  con::redirect("", &screen);
+  EXPECT_FALSE(mt::write_settings("Map_Tools.ini", mt::Map_Settings{}));
+  con::restore();
+  EXPECT_EQ(screen,
+            "\nWARNING: Map_Tools.ini could not be written (Is a directory);"
+            "\nthis run carries on with the settings in memory, but they are not saved.");
+
+  // Map 1: the scale changed to 1:2E6 and Stereographic chosen.
+  Outcome o = run("\n\nn\n\n2e6\n6\n\n\n\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.screen;
+  EXPECT_NE(o.screen.find("WARNING: Map_Tools.ini could not be written (Is a directory);"), std::string::npos);
+  EXPECT_EQ(mt::state().mt_settings.projection_choice, 6);
+  EXPECT_TRUE(mt::state().mt_settings_unsaved);
+  // Map 2, all accepted: the summary shows map 1's answers, not the built-in ones.
+  end_page();
+  mp::reset();
+  o = run("other.ai\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.screen;
+  EXPECT_NE(o.screen.find("\nMap scale for new .ai plot (at center) is 1: 2.000D+06\n"), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find("\nMap projection for new .ai plot: Stereographic\n"), std::string::npos);
+  EXPECT_EQ(mp::state().mp_projection_number, 6);
+  EXPECT_EQ(mp::state().mp_scale_denominator, 2e6);
+
+  // Once the file can be written again, it holds them and is read as before.
+  end_page();
+  fs::remove("Map_Tools.ini");
+  mp::reset();
+  o = run("third.ai\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.screen;
+  EXPECT_FALSE(mt::state().mt_settings_unsaved);
+  EXPECT_EQ(saved().projection_choice, 6);
+  EXPECT_EQ(saved().scale_denominator, 2e6);
 }
 
 // Whatever the dialogue accepted must come back from the file, even when the value is far
