@@ -139,7 +139,9 @@ TEST(RobustSettings, UnwritableSettingsAndOverflowingSizes) {
     for (int k = 1; k <= 3; ++k)
       EXPECT_TRUE(fs::exists(dir / ("g_unfit_residuals-class" + std::to_string(k) + ".ai"))) << k;
     EXPECT_TRUE(robust::outputs_sound(dir));
-    if (read_only_case) EXPECT_EQ(e2e::read_file(dir / "Map_Tools.ini"), ini_before);
+    if (read_only_case) {
+      EXPECT_EQ(e2e::read_file(dir / "Map_Tools.ini"), ini_before);
+    }
   }
 }
 

@@ -208,6 +208,53 @@ TEST_F(Ini, UnwritableFileIsReportedAndTheRunKeepsItsSettings) {
   EXPECT_EQ(saved().scale_denominator, 2e6);
 }
 
+// A hand-edited file may hold angles (radians) and (x,y) lengths (metres) beyond the largest
+// number in the unit they are shown and asked in (degrees, centimetres): the summary and
+// the questions' defaults show the largest number instead of trapping, and what the
+// dialogue saves reads back.
+TEST_F(Ini, HandEditedHugeValuesAreShownWithoutAFault) {
+  for (int code : {1, 2}) {
+    SCOPED_TRACE(code);
+    auto lines = lines_of(default_ini);
+    lines[15] = "F = default_xy";
+    lines[16] = "2 = xy_choice";
+    lines[17] = "1e307 = x_center_meters";
+    lines[18] = "-1e307 = y_center_meters";
+    lines[19] = "-1e308 = xy_wrt_page_radians";
+    lines[20] = std::to_string(code) + " = projection_choice";
+    lines[23] = "45 = lat";  // within 80 degrees of the cone axis
+    lines[24] = "1e308 = belt_azimuth_radians";
+    lines[27] = "1e308 = standard_parallel_gap_radians";
+    lines[28] = "1e307 = x_projpoint_meters";
+    lines[30] = "-1e308 = y_azimuth_radians";
+    write_file("Map_Tools.ini", join(lines));
+    // Accepted as it is, then every question of the projection taken at its default.
+    for (std::string_view answers : {"\n\n\n", "\n\nn\n'\n"}) {
+      fs::remove("map.ai");
+      const Outcome o = run(answers);
+      EXPECT_NE(o.screen.find("\nIn new .ai plot, the +x axis will be rotated: ****** degrees\n"), std::string::npos)
+          << o.screen;
+      EXPECT_NE(o.screen.find("\nThe x value you want at the center of new .ai plot is:  1.798+308 centimeters\n"),
+                std::string::npos);
+      if (code == 2) {
+        // The conic itself refuses a gap of more than a turn.
+        EXPECT_NE(o.screen.find("\nGap between 2 standard parallels: ******** degrees\n"), std::string::npos);
+        EXPECT_TRUE(o.stopped);
+        EXPECT_NE(o.screen.find("\nERROR: Excessive gap between standard parallels.\n"), std::string::npos);
+      } else {
+        ASSERT_FALSE(o.stopped) << o.screen;
+        EXPECT_TRUE(ai::state().ai_page_open);
+        end_page();
+        mt::Map_Settings back;
+        EXPECT_EQ(mt::read_settings("Map_Tools.ini", back), mt::Ini_Read::ok) << read_file("Map_Tools.ini");
+      }
+      ai::reset();
+      mp::reset();
+      write_file("Map_Tools.ini", join(lines));
+    }
+  }
+}
+
 // Whatever the dialogue accepted must come back from the file, even when the value is far
 // outside its usual range: an angle by whole turns, anything else in a wider form.
 TEST_F(Ini, ValuesBeyondTheirFieldStillReadBack) {
