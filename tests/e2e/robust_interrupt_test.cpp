@@ -82,6 +82,38 @@ TEST(RobustInterrupt, EachSignalEndsTheRunAndCleansUp) {
   }
 }
 
+// The same while the program is busy, all its answers given: the signal lands in the middle
+// of the work (the eigen-analysis, the fit, a map being drawn), wherever that is when it
+// arrives. Whatever the work was, the run ends at once, the log holds whole records and
+// no unfinished map is left.
+TEST(RobustInterrupt, WhileTheProgramIsBusy) {
+  const char* const busy[] = {"Attempting eigenvector/eigenvalue analysis of the covariance matrix.",
+                              "Attempting to solve over-determined linear system for amplitudes",
+                              "Working on benchmark velocity vectors....", "Scanning through .dig file...",
+                              "In next question, CHANGE the output .AI filename to g_unfit_residuals-class3.ai"};
+  int n = 0;
+  for (const char* when : busy) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(when) + " " + std::to_string(sig));
+      const fs::path dir = robust::example_copy("interrupt_busy_" + std::to_string(n++));
+      child_run::Options o;
+      o.input = robust::joined(robust::example_answers());
+      o.signal_when = when;
+      o.signal = sig;
+      o.deadline_seconds = 60;
+      const child_run::Result r = child_run::run(dir, o);
+      EXPECT_FALSE(r.hung);
+      EXPECT_EQ(r.end_signal, 0);
+      // A run that finished before the signal came is no failure.
+      if (r.status != 0) {
+        EXPECT_EQ(r.status, 128 + sig) << tail_of(r.screen);
+        EXPECT_NE(r.errors.find("; the program stops.\n"), std::string::npos) << r.errors;
+      }
+      EXPECT_TRUE(robust::outputs_sound(dir));
+    }
+  }
+}
+
 // A map that outgrows a real file-size limit raises the signal inside a write.
 TEST(RobustInterrupt, FileSizeLimitWhileTheMapIsWritten) {
   const fs::path dir = robust::example_copy("interrupt_file_size");
