@@ -317,8 +317,10 @@ void ask_xy_description(Settings& s) {
   const double m = u.factor;
   say(" ");
   con::write("(' Your answers to the next two questions should be in units of ',A,':')", u.name);
-  s.x_center_meters = ask_in_unit("What x value do you want at the center of new .ai plot?", in_xy_unit(s.x_center_meters, m), m);
-  s.y_center_meters = ask_in_unit("What y value do you want at the center of new .ai plot?", in_xy_unit(s.y_center_meters, m), m);
+  s.x_center_meters =
+      ask_in_unit("What x value do you want at the center of new .ai plot?", in_xy_unit(s.x_center_meters, m), m);
+  s.y_center_meters =
+      ask_in_unit("What y value do you want at the center of new .ai plot?", in_xy_unit(s.y_center_meters, m), m);
   say(" ");
   say(" You can cause your (x,y) axes to appear at any angle in new .ai plot.");
   s.xy_wrt_page_radians = con::DPrompt_Real("How many degrees should +x be rotated counterclockwise from right?",
@@ -397,10 +399,12 @@ void ask_projection_details(Settings& s) {
     s.cone_lat = ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
     if (code <= 3) {
       say(" ");
-      double gap = con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
+      double gap =
+          con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
       while (gap < 0.0) {
         say(" ERROR: Enter a positive number.");
-        gap = con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
+        gap =
+            con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
       }
       s.standard_parallel_gap_radians = gap * rad;
     }
@@ -409,10 +413,10 @@ void ask_projection_details(Settings& s) {
     const Unit& u = xy_units[s.xy_choice - 1];
     say(" ");
     con::write("(' Your answers to the next two questions are in units of ',A,':')", u.name);
-    s.x_projpoint_meters =
-        ask_in_unit("At the projection point, your (x,y) system has x = ?", in_xy_unit(s.x_projpoint_meters, u.factor), u.factor);
-    s.y_projpoint_meters =
-        ask_in_unit("At the projection point, your (x,y) system has y = ?", in_xy_unit(s.y_projpoint_meters, u.factor), u.factor);
+    s.x_projpoint_meters = ask_in_unit("At the projection point, your (x,y) system has x = ?",
+                                       in_xy_unit(s.x_projpoint_meters, u.factor), u.factor);
+    s.y_projpoint_meters = ask_in_unit("At the projection point, your (x,y) system has y = ?",
+                                       in_xy_unit(s.y_projpoint_meters, u.factor), u.factor);
     say(" ");
     say(" Your azimuth in the next question is in degrees clockwise from North:");
     s.y_azimuth_radians =

@@ -28,8 +28,9 @@ bool writable_by_the_program(const fs::path& file) {
   const pid_t pid = fork();
   if (pid == 0) {
     without_override();
-    if (execl("/bin/sh", "sh", "-c", ("exec 2>/dev/null 3>>'" + file.string() + "'").c_str(), static_cast<char*>(nullptr)) != 0)
-      _exit(2);
+    const std::string open_for_writing = "exec 2>/dev/null 3>>'" + file.string() + "'";
+    execl("/bin/sh", "sh", "-c", open_for_writing.c_str(), static_cast<char*>(nullptr));
+    _exit(2);
   }
   int status = 0;
   waitpid(pid, &status, 0);
