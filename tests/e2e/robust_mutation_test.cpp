@@ -1,9 +1,10 @@
 // Seeded mutations of the example run's input files (bytes changed, the file cut short,
-// lines deleted or repeated, numbers replaced by huge, tiny, NaN or empty values), each run
-// through the whole example script. Whatever the damage, the run must end by itself, by no
-// signal and with no sanitizer report; a non-zero exit must say why; every map left must be
-// complete; and no input file may change. A failing run keeps its folder and prints its
-// seed and mutations, so it can be run again by hand.
+// lines deleted, repeated or moved right, numbers replaced by huge, tiny, NaN or empty
+// values), each run through the whole example script. Whatever the damage, the run must end
+// by itself, by no signal and with no sanitizer report; a non-zero exit must say why (and
+// not with a library's own text); every map left must be complete; no input file may
+// change; and a rewritten Map_Tools.ini must read back. A failing run keeps its folder and
+// prints its seed and mutations, so it can be run again by hand.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "map_tools/mt.h"
 #include "tests/e2e/child_run.h"
 #include "tests/e2e/robust_support.h"
 
@@ -211,6 +213,7 @@ Outcome one_run(int index, const std::string& script) {
   }
   // Every input as the run found it; Map_Tools.ini is the dialogue's to rewrite.
   auto before = snapshot(dir);
+  const std::string settings_before = before["Map_Tools.ini"];
   before.erase("Map_Tools.ini");
 
   child_run::Options opt;
@@ -229,6 +232,12 @@ Outcome one_run(int index, const std::string& script) {
   const ::testing::AssertionResult sound = robust::outputs_sound(dir);
   if (!sound) o.faults.push_back(sound.message());
   const auto after = snapshot(dir);
+  // A settings file the run rewrote must be one that the next run can read.
+  const auto settings = after.find("Map_Tools.ini");
+  mt::Map_Settings read_back;
+  if (settings != after.end() && settings->second != settings_before &&
+      mt::read_settings((dir / "Map_Tools.ini").string(), read_back) != mt::Ini_Read::ok)
+    o.faults.push_back("Map_Tools.ini rewritten unreadable");
   for (const auto& [name, text] : before) {
     // Answers out of step with a damaged run may name an input as the new map and agree to
     // overwrite it, as the set-up dialogue offers: then it is the user's to lose.
