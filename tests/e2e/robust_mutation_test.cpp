@@ -186,6 +186,37 @@ bool internal_error(const std::string& screen) {
   return false;
 }
 
+// The lines of a page's trailer: from its first "%%PageTrailer" line to the end, without
+// line ends, trailing blanks and empty lines (as the writer copies them from the template).
+std::vector<std::string> trailer_lines(const std::string& text) {
+  std::vector<std::string> out;
+  bool in_trailer = false;
+  for (std::string line : split_lines(text)) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.rfind("%%PageTrailer", 0) == 0) in_trailer = true;
+    if (in_trailer && !line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
+// Every map left ends with the whole trailer of the template it was built on (a damaged
+// template may have lost its last lines: the map then ends as the template does), and the
+// log holds whole records.
+std::vector<std::string> unsound_outputs(const fs::path& dir) {
+  std::vector<std::string> faults;
+  const std::vector<std::string> trailer = trailer_lines(e2e::read_file(dir / "AI7Frame.ai"));
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || e.path().extension() != ".ai" || name == "AI7Frame.ai") continue;
+    const std::string text = e2e::read_file(e.path());
+    if (trailer.empty() || !text.ends_with("\r\n") || trailer_lines(text) != trailer)
+      faults.push_back("unfinished map left: " + name);
+  }
+  const std::string log = fs::is_regular_file(dir / "Velsift_log.txt") ? e2e::read_file(dir / "Velsift_log.txt") : "";
+  if (!log.empty() && !log.ends_with("\r\n")) faults.push_back("the log ends inside a record");
+  return faults;
+}
+
 std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir))
@@ -229,8 +260,7 @@ Outcome one_run(int index, const std::string& script) {
     if (r.errors.find(report) != std::string::npos) o.faults.push_back(std::string("sanitizer report: ") + report);
   if (internal_error(r.screen)) o.faults.push_back("stopped on an internal error");
   if (r.status > 0 && !says_why(r.screen)) o.faults.push_back("exit " + std::to_string(r.status) + " without a message");
-  const ::testing::AssertionResult sound = robust::outputs_sound(dir);
-  if (!sound) o.faults.push_back(sound.message());
+  for (const std::string& fault : unsound_outputs(dir)) o.faults.push_back(fault);
   const auto after = snapshot(dir);
   // A settings file the run rewrote must be one that the next run can read.
   const auto settings = after.find("Map_Tools.ini");
