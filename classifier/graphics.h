@@ -52,6 +52,9 @@ void Set_Up_Map_Page();
 // After a stop inside the section: an open page's .ai file is unfinished; it is closed and
 // deleted, and the screen says so. Does nothing when no page is open.
 void Abandon_Open_Page();
+// The same from a signal handler, with nothing that allocates or takes a lock: the .ai file
+// of a page not yet closed complete is unlinked (still open) and the screen told.
+void Remove_Open_Map_Now();
 
 // ---- titles and legend side (graphics_titles.cpp) -----------------------------------------
 void Add_Title_Option(std::string_view text);

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "ai_writer/ai.h"
 #include "classifier/graphics.h"
 #include "classifier/run_data.h"
@@ -189,14 +191,12 @@ void Set_Up_Map_Page() {
   Graphics_State& g = graphics();
   for (;;) {
     mt::DPrompter(true, true, std::string(132, ' '), &g.some_xy);
-    // The dialogue has just saved what it set up; the file names the new page.
-    mt::Map_Settings s;
-    const bool known = mt::read_settings("Map_Tools.ini", s) == mt::Ini_Read::ok;
-    // The writer's own record of the file comes first: Map_Tools.ini may not have been saved.
+    // What the dialogue set up, not what Map_Tools.ini holds: the file may be stale (it
+    // could not be written), and a plain map keeps an earlier map's projection in force.
+    const mt::Map_Settings& s = mt::state().mt_settings;
     g.open_map = ai::state().ai_new_file_name;
-    if (g.open_map.empty() && known) g.open_map = std::string(trim_blanks(s.new_name));
-    const bool plain = known ? s.projection_choice == 0 : !mp::state().mp_projection_set;
-    if (!plain) return;
+    if (g.open_map.empty()) g.open_map = std::string(trim_blanks(s.new_name));
+    if (s.projection_choice != 0) return;
     // The velocities, ellipses and benchmarks are drawn on the sphere and need a projection.
     ai::reset();
     std::error_code ec;
@@ -240,6 +240,24 @@ void Abandon_Open_Page() {
   } catch (...) {
     // On the way out of the run: nothing more can be done.
   }
+}
+
+void Remove_Open_Map_Now() {
+  // The writer names the file from its creation until it is closed complete.
+  const std::string& name = ai::state().ai_new_file_name;
+  if (name.empty()) return;
+  const bool removed = ::unlink(name.c_str()) == 0;
+  auto say_raw = [](const char* text, std::size_t n) {
+    const ssize_t ignored = ::write(STDOUT_FILENO, text, n);
+    (void)ignored;
+  };
+  // As the screen shows a record: its carriage-control blank consumed.
+  constexpr std::string_view deleted = "\nNOTE: The unfinished map file ", kept = "\nNOTE: The map file ";
+  const std::string_view lead = removed ? deleted : kept;
+  const std::string_view tail = removed ? " was deleted.\n" : " is unfinished (it could not be deleted).\n";
+  say_raw(lead.data(), lead.size());
+  say_raw(name.data(), name.size());
+  say_raw(tail.data(), tail.size());
 }
 
 void Graphics_Section() {

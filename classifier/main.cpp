@@ -3,5 +3,6 @@
 
 int main() {
   con::enable_fp_traps();
+  con::catch_stop_signals();
   return vs::Velsift();
 }

@@ -20,18 +20,16 @@ void fatal_message(std::string_view text) {
   }
 }
 
-// A floating-point trap ends the process from its signal handler, without unwinding: what
-// the log holds is written out with the reason, and a map being drawn is removed. Best
-// effort only, as the process is going down.
-void Fatal_Signal_Cleanup() {
-  try {
-    if (log().is_open()) {
-      log().record("ERROR: Floating-point fault (invalid operation, division by zero or overflow); the program stops.");
-      log().close();
-    }
-  } catch (...) {
+// A floating-point trap or a signal from outside (an interrupt, a termination) ends the
+// process from its signal handler, without unwinding: what the log holds is written out
+// with the reason, and a map being drawn is removed. Best effort only, as the process is
+// going down, and nothing that allocates: the signal may have come inside the allocator.
+void Fatal_Signal_Cleanup(const char* last_line) {
+  if (log().is_open()) {
+    log().record(last_line);
+    log().flush();
   }
-  Abandon_Open_Page();
+  Remove_Open_Map_Now();
 }
 
 }  // namespace

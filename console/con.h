@@ -75,10 +75,16 @@ Date_Time local_date_time();
 // Floating-point traps on invalid, divide-by-zero and overflow (a clear message and a
 // non-zero exit), denormals flushed to zero.
 void enable_fp_traps();
-// A routine the trap handler calls after its message and before the process ends (with
-// the traps off), so that the program can flush its files and remove an unfinished one.
-// It must not throw. nullptr removes it.
-void on_fatal_signal(void (*hook)());
+// Interrupt, termination, hangup, quit and the file-size limit end the run as a trap
+// does: a message naming the signal, the hook, and exit status 128 + the signal's number
+// (a trap exits with 3). SIGPIPE is ignored, so that a screen whose reader has gone is a
+// failed write. A signal ignored at the start stays ignored.
+void catch_stop_signals();
+// A routine the signal handlers call after their message and before the process ends
+// (with the traps off), so that the program can flush its files and remove an unfinished
+// one. It gets the reason as one record, such as "ERROR: Interrupted (SIGINT); the program
+// stops.", runs inside a signal handler and must not throw. nullptr removes it.
+void on_fatal_signal(void (*hook)(const char* last_line));
 // Masks the traps for the lifetime of the guard (around a library call that may raise
 // them internally), restoring them after with the flags cleared.
 class Fp_Traps_Off {

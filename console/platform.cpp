@@ -1,10 +1,13 @@
-// Date and time for the log, and the floating-point traps that make invalid operations,
-// division by zero and overflow fatal.
+// Date and time for the log; the floating-point traps that make invalid operations,
+// division by zero and overflow fatal; and the signals that end a run from outside
+// (interrupt, termination, hangup, quit, file-size limit), which end it the same way.
 
 #include <fenv.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -26,33 +29,95 @@ namespace {
 
 constexpr int trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-void (*volatile fatal_hook)() = nullptr;
+struct Ending {
+  int number;
+  const char* line;  // the last line of the log
+};
+constexpr Ending fp_fault = {
+    SIGFPE, "ERROR: Floating-point fault (invalid operation, division by zero or overflow); the program stops."};
+constexpr Ending stop_signals[] = {
+    {SIGINT, "ERROR: Interrupted (SIGINT); the program stops."},
+    {SIGTERM, "ERROR: Terminated (SIGTERM); the program stops."},
+    {SIGHUP, "ERROR: The terminal was closed (SIGHUP); the program stops."},
+    {SIGQUIT, "ERROR: Quit (SIGQUIT); the program stops."},
+    {SIGXFSZ, "ERROR: A file outgrew the file-size limit (SIGXFSZ); the program stops."},
+};
 
-extern "C" void on_fp_fault(int) {
-  static const char message[] =
-      "\n ERROR: Floating-point fault (invalid operation, division by zero or overflow); "
-      "the program stops.\n";
-  ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
+void (*volatile fatal_hook)(const char*) = nullptr;
+
+void say(const char* text) {
+  ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
   (void)ignored;
+}
+
+// The message, then the program's own cleanup, then the end: only async-signal-safe calls
+// here; the hook does its best with the files of the run.
+[[noreturn]] void end_run(const char* line, int status) {
+  say("\n ");
+  say(line);
+  say("\n");
   // Once only: a fault inside the hook must not run it again.
   static volatile sig_atomic_t hook_ran = 0;
-  void (*hook)() = fatal_hook;
+  void (*hook)(const char*) = fatal_hook;
   if (hook && !hook_ran) {
     hook_ran = 1;
     fedisableexcept(FE_ALL_EXCEPT);
-    hook();
+    // A signal that came while the run held a lock the cleanup needs would leave it
+    // waiting for ever: the alarm ends the process then.
+    alarm(10);
+    hook(line);
   }
-  _exit(3);
+  _exit(status);
+}
+
+extern "C" void on_fp_fault(int) { end_run(fp_fault.line, 3); }
+
+extern "C" void on_stop_signal(int number) {
+  // A signal sent to the process may land on a worker thread of the linear-algebra
+  // library; the main thread is the one whose files are to be put in order.
+  if (syscall(SYS_gettid) != getpid()) {
+    syscall(SYS_tgkill, getpid(), getpid(), number);
+    return;
+  }
+  for (const Ending& e : stop_signals)
+    if (e.number == number) end_run(e.line, 128 + number);
+  _exit(128 + number);
+}
+
+// While one ending runs, no other may start on top of it.
+sigset_t endings_mask() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (const Ending& e : stop_signals) sigaddset(&mask, e.number);
+  return mask;
 }
 
 }  // namespace
 
-void on_fatal_signal(void (*hook)()) { fatal_hook = hook; }
+void on_fatal_signal(void (*hook)(const char* last_line)) { fatal_hook = hook; }
+
+void catch_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sa.sa_mask = endings_mask();
+  for (const Ending& e : stop_signals) {
+    struct sigaction before {};
+    // A signal ignored when the program started (a run under nohup, or in the background
+    // of a shell without job control) stays ignored, as the user asked.
+    if (sigaction(e.number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(e.number, &sa, nullptr);
+  }
+  // A screen whose reader has gone is then a failed write, which the screen reports.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 void enable_fp_traps() {
   struct sigaction sa {};
   sa.sa_handler = on_fp_fault;
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = endings_mask();
   sigaction(SIGFPE, &sa, nullptr);
 #if defined(__x86_64__) || defined(__i386__)
   // Flush-to-zero (bit 15) and denormals-are-zero (bit 6).

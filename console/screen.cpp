@@ -24,6 +24,9 @@ struct Screen {
   bool advance_pending = false;
   int stdin_tty = -1;  // unknown until the first read
   bool exit_hook = false;
+  // A write to the real screen failed (its reader has gone): the run is stopping, and
+  // nothing more is written there.
+  bool broken = false;
   // Saved cursor of the real screen while a test has it redirected.
   bool saved_fresh = true;
   bool saved_advance = false;
@@ -39,7 +42,7 @@ Screen& screen() {
 
 void end_last_line() {
   Screen& s = screen();
-  if (s.redirected) return;
+  if (s.redirected || s.broken) return;
   if (!s.fresh) std::fputc('\n', stdout);
   s.fresh = true;
   std::fflush(stdout);
@@ -50,13 +53,18 @@ void emit(Screen& s, std::string_view text) {
     s.capture->append(text);
     return;
   }
+  if (s.broken) return;
   if (!s.exit_hook) {
     s.exit_hook = true;
     std::atexit(end_last_line);
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   // Progress lines must show while the work they announce runs.
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0 && written) return;
+  // No answer typed from now on could follow what the user sees: the run stops, once.
+  s.broken = true;
+  std::fputs("\n ERROR: Writing to the screen failed; the program stops.\n", stderr);
+  throw Stop{1};
 }
 
 bool stdin_is_terminal(Screen& s) {

@@ -1,8 +1,10 @@
 // Map_Tools.ini: 31 lines of page and projection settings, each a value followed by
 // " = key" (the key is for the human reader); lines 13 and 14 are the two file names.
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -134,9 +136,15 @@ Ini_Read read_settings(const std::string& file, Map_Settings& s) {
   return ok ? Ini_Read::ok : Ini_Read::bad;
 }
 
-void write_settings(const std::string& file, const Map_Settings& s) {
+bool write_settings(const std::string& file, const Map_Settings& s) {
   fio::Text_Out out;
-  if (!out.open(file)) return;
+  if (!out.open(file)) {
+    // A read-only file or folder, or a folder of that name: the run goes on without it.
+    con::write("(' WARNING: ',A,' could not be written (',A,');',/,"
+               "' this run carries on with the settings in memory, but they are not saved.')",
+               file, std::strerror(errno));
+    return false;
+  }
   out.record(int_line(s.unit_choice, "unit_choice"));
   out.record(real_line(f12_5, s.paper_width_points, "paper_width_points"));
   out.record(real_line(f12_5, s.paper_height_points, "paper_height_points"));
@@ -168,17 +176,18 @@ void write_settings(const std::string& file, const Map_Settings& s) {
   out.record(real_line(e12_5, s.x_projpoint_meters, "x_projpoint_meters"));
   out.record(real_line(e12_5, s.y_projpoint_meters, "y_projpoint_meters"));
   out.record(real_line(f12_5, s.y_azimuth_radians, "y_azimuth_radians", radians_per_turn));
-  if (out.close()) return;
+  if (out.close()) return true;
   // A half-written file would stop every later dialogue. Only a plain file is removed: a
   // link or a device is not this program's to delete.
   std::error_code ec;
   if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::regular &&
       std::filesystem::remove(file, ec))
     con::write("(' WARNING: ',A,' could not be written completely (is the disk full?),',/,"
-               "' so it was deleted; the next map starts from the built-in settings.')",
+               "' so it was deleted; this run carries on with the settings in memory.')",
                file);
   else
     con::write("(' WARNING: ',A,' could not be written completely (is the disk full?).')", file);
+  return false;
 }
 
 }  // namespace mt

@@ -9,32 +9,7 @@
 
 namespace mt {
 
-// ---- module state ----------------------------------------------------------------------
-// Every field of the map-tools module, grouped by the topic that writes it.
-struct State {
-  // set-up dialogue: metres per unit of digitised (x,y) data, set when (x,y) data are
-  // declared and kept from map to map; the basemap plotter reads it.
-  double mt_meters_per_xy_unit = 1.0;
-};
-
-State& state();
-// Back to the state at program start (for tests).
-void reset();
-
-// ---- page and projection set-up dialogue ----------------------------------------------
-// Sets up one map: settings from Map_Tools.ini (or defaults), the page and projection
-// summaries with their questions, then Select_Paper, Set_Background, DDefine_Margins,
-// DBegin_Page, DSet_Zoom and, for codes 1 to 10, the projection; last it rewrites
-// Map_Tools.ini. `path` is a folder put in front of the new file's name (blank: none);
-// *some_xy, when given, is true when the accepted settings declare some (x,y) data.
-void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path = {},
-               bool* some_xy = nullptr);
-
-// The name of projection code 0 to 10, blank-padded to 43 characters; any other code
-// leaves `name` as it was.
-void DProjection_Name(int code, std::string& name);
-
-// ---- Map_Tools.ini -----------------------------------------------------------------------
+// ---- settings of the set-up dialogue -------------------------------------------------------
 // The 31 settings of the dialogue, in the order of the file's lines, with the values a
 // missing file gives.
 struct Map_Settings {
@@ -71,6 +46,37 @@ struct Map_Settings {
   double y_azimuth_radians = 0;
 };
 
+// ---- module state ----------------------------------------------------------------------
+// Every field of the map-tools module, grouped by the topic that writes it.
+struct State {
+  // set-up dialogue: metres per unit of digitised (x,y) data, set when (x,y) data are
+  // declared and kept from map to map; the basemap plotter reads it.
+  double mt_meters_per_xy_unit = 1.0;
+  // set-up dialogue: the settings the last completed dialogue carried out (the driver
+  // reads what it set up here, not from the file), and whether Map_Tools.ini could not
+  // take them, in which case the next dialogue of the run starts from them.
+  Map_Settings mt_settings;
+  bool mt_settings_unsaved = false;
+};
+
+State& state();
+// Back to the state at program start (for tests).
+void reset();
+
+// ---- page and projection set-up dialogue ----------------------------------------------
+// Sets up one map: settings from Map_Tools.ini (or defaults), the page and projection
+// summaries with their questions, then Select_Paper, Set_Background, DDefine_Margins,
+// DBegin_Page, DSet_Zoom and, for codes 1 to 10, the projection; last it rewrites
+// Map_Tools.ini. `path` is a folder put in front of the new file's name (blank: none);
+// *some_xy, when given, is true when the accepted settings declare some (x,y) data.
+void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path = {},
+               bool* some_xy = nullptr);
+
+// The name of projection code 0 to 10, blank-padded to 43 characters; any other code
+// leaves `name` as it was.
+void DProjection_Name(int code, std::string& name);
+
+// ---- Map_Tools.ini -----------------------------------------------------------------------
 // Largest scale denominator and the range of planet radii (metres) the dialogue accepts:
 // beyond them the map-plane arithmetic of the projections would overflow.
 inline constexpr double largest_scale_denominator = 1.0E12;
@@ -81,10 +87,11 @@ enum class Ini_Read { ok, absent, bad };
 // unreadable, or a value the dialogue cannot use; `s` is then partly overwritten.
 Ini_Read read_settings(const std::string& file, Map_Settings& s);
 // Writes the 31 lines (CR LF), replacing the file whole. A value that its field cannot
-// hold is written so that read_settings still reads it. A file that cannot be written
-// completely (a full disk) is removed with a warning rather than left half written (a link
-// or a device is only warned about).
-void write_settings(const std::string& file, const Map_Settings& s);
+// hold is written so that read_settings still reads it. A file that cannot be created is
+// reported on the screen; one that cannot be written completely (a full disk) is removed
+// with a warning rather than left half written (a link or a device is only warned about).
+// False when the file does not hold the settings.
+bool write_settings(const std::string& file, const Map_Settings& s);
 
 // ---- graticule and map-frame ticks (graticule.cpp) ----------------------------------------
 // Parallels and meridians every `minutes` of arc (>= 1) with a cross over each pole, on a

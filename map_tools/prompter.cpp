@@ -2,8 +2,10 @@
 // with their questions, the page and projection set-up calls, and the settings saved.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -85,24 +87,48 @@ void page_summary(const Settings& s) {
   rule();
 }
 
+// A stored angle in degrees, and a stored (x,y) length in its unit, for the summary and
+// as the default of a question. A hand-edited Map_Tools.ini may hold one beyond the
+// largest number in that unit: it is shown as the largest number instead.
+double degrees(double radians) {
+  constexpr double largest = std::numeric_limits<double>::max();
+  if (std::fabs(radians) > largest / deg) return std::copysign(largest, radians);
+  return radians * deg;
+}
+double in_xy_unit(double meters, double meters_per_unit) {
+  constexpr double largest = std::numeric_limits<double>::max();
+  if (meters_per_unit < 1.0 && std::fabs(meters) > largest * meters_per_unit) return std::copysign(largest, meters);
+  return meters / meters_per_unit;
+}
+
+// An answer given in a unit, carried into points or metres. One that the unit would carry
+// beyond the largest number (1E307 inches) is asked again, as any answer out of range.
+double ask_in_unit(std::string_view prompt, double dflt, double factor) {
+  for (;;) {
+    const double v = con::DPrompt_Real(prompt, dflt);
+    if (factor <= 1.0 || std::fabs(v) <= std::numeric_limits<double>::max() / factor) return v * factor;
+    say(" ERROR: That number is too large for its unit; try again:");
+  }
+}
+
 // A paper side in points, at least 144 (the page writer would take 72, but a page that
 // small leaves no map).
 double ask_paper_side(std::string_view prompt, double points, double factor, double reset,
                       std::string_view error) {
-  double side = con::DPrompt_Real(prompt, points / factor) * factor;
+  double side = ask_in_unit(prompt, points / factor, factor);
   while (side < 144.0) {
     say(error);
     say("    (Compose slides as normal-sized pages.)");
-    side = con::DPrompt_Real(prompt, reset / factor) * factor;
+    side = ask_in_unit(prompt, reset / factor, factor);
   }
   return side;
 }
 
 double ask_margin(std::string_view prompt, double points, double factor) {
-  double margin = con::DPrompt_Real(prompt, points / factor) * factor;
+  double margin = ask_in_unit(prompt, points / factor, factor);
   while (margin < 0.0) {
     say(" ERROR: Negative margins not allowed.");
-    margin = con::DPrompt_Real(prompt, 0.0) * factor;
+    margin = ask_in_unit(prompt, 0.0, factor);
   }
   return margin;
 }
@@ -174,7 +200,7 @@ void projection_summary(const Settings& s, bool xy_allowed, bool lonlat_allowed,
     say(xy_allowed ? " (The alternative would be some or all in flat-Earth (x,y) format.)"
                    : " (If you have (x,y) data files, use REFRAMER to convert them.)");
     con::write("(' Map scale for new .ai plot (at center) is 1: ',A)", scale);
-    con::write("(' In new .ai plot, North will be rotated: ',F6.1,' degrees')", s.xy_wrt_page_radians * deg);
+    con::write("(' In new .ai plot, North will be rotated: ',F6.1,' degrees')", degrees(s.xy_wrt_page_radians));
     say("    counterclockwise with respect to the usual straight-up direction.");
     con::write("(' Map projection for new .ai plot: ',A)", name);
   } else {
@@ -186,11 +212,11 @@ void projection_summary(const Settings& s, bool xy_allowed, bool lonlat_allowed,
     const double m = state().mt_meters_per_xy_unit;
     con::write("(' Your digitised (x,y) data are in units of: ',A)", unit);
     con::write("(' The x value you want at the center of new .ai plot is: ',1P,E10.3,' ',A)",
-               s.x_center_meters / m, unit);
+               in_xy_unit(s.x_center_meters, m), unit);
     con::write("(' The y value you want at the center of new .ai plot is: ',1P,E10.3,' ',A)",
-               s.y_center_meters / m, unit);
+               in_xy_unit(s.y_center_meters, m), unit);
     con::write("(' In new .ai plot, the +x axis will be rotated: ',F6.1,' degrees')",
-               s.xy_wrt_page_radians * deg);
+               degrees(s.xy_wrt_page_radians));
     say("    counterclockwise with respect to the horizontal/right direction.");
     con::write("(' Map projection used to create (x,y) data: ',A)", name);
     con::write("(' Map scale for new .ai plot (at projection point) is 1: ',A)", scale);
@@ -206,23 +232,23 @@ void projection_summary(const Settings& s, bool xy_allowed, bool lonlat_allowed,
     }
     if (s.projection_choice == 1) {
       say(" Azimuth (in degrees, clockwise from North) of the circle");
-      con::write("('    of tangency, at the projection point: ',F8.3)", s.belt_azimuth_radians * deg);
+      con::write("('    of tangency, at the projection point: ',F8.3)", degrees(s.belt_azimuth_radians));
     }
     if (s.projection_choice >= 2 && s.projection_choice <= 5) {
       con::write("(' Longitude of axis of cone (East  = +): ',F8.3)", s.cone_lon);
       con::write("(' Latitude  of axis of cone (North = +): ',F8.3)", s.cone_lat);
       if (s.projection_choice <= 3)
         con::write("(' Gap between 2 standard parallels: ',F8.3,' degrees')",
-                   s.standard_parallel_gap_radians * deg);
+                   degrees(s.standard_parallel_gap_radians));
     }
     if (!s.default_xy) {
       const double m = state().mt_meters_per_xy_unit;
       con::write("(' At the projection point, your (x,y) system has x = ',1P,E10.3,' ',A)",
-                 s.x_projpoint_meters / m, unit);
+                 in_xy_unit(s.x_projpoint_meters, m), unit);
       con::write("(' At the projection point, your (x,y) system has y = ',1P,E10.3,' ',A)",
-                 s.y_projpoint_meters / m, unit);
+                 in_xy_unit(s.y_projpoint_meters, m), unit);
       con::write("(' At the projection point, the azimuth of your +y axis is: ',F6.1,' degrees')",
-                 s.y_azimuth_radians * deg);
+                 degrees(s.y_azimuth_radians));
     }
   }
   rule();
@@ -291,14 +317,14 @@ void ask_xy_description(Settings& s) {
   const double m = u.factor;
   say(" ");
   con::write("(' Your answers to the next two questions should be in units of ',A,':')", u.name);
-  s.x_center_meters = con::DPrompt_Real("What x value do you want at the center of new .ai plot?",
-                                        s.x_center_meters / m) * m;
-  s.y_center_meters = con::DPrompt_Real("What y value do you want at the center of new .ai plot?",
-                                        s.y_center_meters / m) * m;
+  s.x_center_meters =
+      ask_in_unit("What x value do you want at the center of new .ai plot?", in_xy_unit(s.x_center_meters, m), m);
+  s.y_center_meters =
+      ask_in_unit("What y value do you want at the center of new .ai plot?", in_xy_unit(s.y_center_meters, m), m);
   say(" ");
   say(" You can cause your (x,y) axes to appear at any angle in new .ai plot.");
   s.xy_wrt_page_radians = con::DPrompt_Real("How many degrees should +x be rotated counterclockwise from right?",
-                                            s.xy_wrt_page_radians * deg) * rad;
+                                            degrees(s.xy_wrt_page_radians)) * rad;
   say(" ");
   s.scale_denominator = ask_scale("Map scale for new .ai plot (at projection point) is 1:", s.scale_denominator);
 }
@@ -355,7 +381,7 @@ void ask_projection_details(Settings& s) {
     s.xy_wrt_page_radians =
         con::DPrompt_Real("How many degrees should North be rotated counterclockwise from the normal "
                           "straight-up direction?",
-                          s.xy_wrt_page_radians * deg) * rad;
+                          degrees(s.xy_wrt_page_radians)) * rad;
   } else {
     s.lon = con::DPrompt_Real("Longitude of projection point (degrees, East  = +)?", s.lon);
     s.lat = ask_latitude("Latitude  of projection point (degrees, North = +)?", s.lat);
@@ -366,17 +392,19 @@ void ask_projection_details(Settings& s) {
     s.belt_azimuth_radians =
         con::DPrompt_Real("Azimuth (in degrees, clockwise from North) of the circle of tangency, at the "
                           "projection point?",
-                          s.belt_azimuth_radians * deg) * rad;
+                          degrees(s.belt_azimuth_radians)) * rad;
   } else if (code >= 2 && code <= 5) {
     say(" ");
     s.cone_lon = con::DPrompt_Real("Longitude of axis of cone (East  = +)?", s.cone_lon);
     s.cone_lat = ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
     if (code <= 3) {
       say(" ");
-      double gap = con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", s.standard_parallel_gap_radians * deg);
+      double gap =
+          con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
       while (gap < 0.0) {
         say(" ERROR: Enter a positive number.");
-        gap = con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", s.standard_parallel_gap_radians * deg);
+        gap =
+            con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
       }
       s.standard_parallel_gap_radians = gap * rad;
     }
@@ -385,14 +413,14 @@ void ask_projection_details(Settings& s) {
     const Unit& u = xy_units[s.xy_choice - 1];
     say(" ");
     con::write("(' Your answers to the next two questions are in units of ',A,':')", u.name);
-    s.x_projpoint_meters =
-        con::DPrompt_Real("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters / u.factor) * u.factor;
-    s.y_projpoint_meters =
-        con::DPrompt_Real("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters / u.factor) * u.factor;
+    s.x_projpoint_meters = ask_in_unit("At the projection point, your (x,y) system has x = ?",
+                                       in_xy_unit(s.x_projpoint_meters, u.factor), u.factor);
+    s.y_projpoint_meters = ask_in_unit("At the projection point, your (x,y) system has y = ?",
+                                       in_xy_unit(s.y_projpoint_meters, u.factor), u.factor);
     say(" ");
     say(" Your azimuth in the next question is in degrees clockwise from North:");
     s.y_azimuth_radians =
-        con::DPrompt_Real("At the projection point, the azimuth of your +y axis is?", s.y_azimuth_radians * deg) * rad;
+        con::DPrompt_Real("At the projection point, the azimuth of your +y axis is?", degrees(s.y_azimuth_radians)) * rad;
   }
 }
 
@@ -513,7 +541,10 @@ void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path, bool
     con::Traceback();
   }
   Settings s;
-  if (read_settings(settings_file, s) == Ini_Read::bad) {
+  // Map_Tools.ini could not take the last map's settings: what it holds is older.
+  if (state().mt_settings_unsaved) {
+    s = state().mt_settings;
+  } else if (read_settings(settings_file, s) == Ini_Read::bad) {
     say(" ");
     say(" ERROR: Bad data, bad format, or missing lines in Map_Tools.ini.");
     say(" The easiest way to recover from this is to:");
@@ -558,7 +589,8 @@ void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path, bool
   mp::DSet_Zoom(s.scale_denominator, s.x_center_meters, s.y_center_meters, s.xy_wrt_page_radians);
   set_projection(s);
 
-  write_settings(settings_file, s);
+  state().mt_settings = s;
+  state().mt_settings_unsaved = !write_settings(settings_file, s);
 }
 
 }  // namespace mt

@@ -25,17 +25,33 @@ double radians_per_point(const mp::uvec& point) {
          m.mp_radius_meters;
 }
 
-// The principal strain rates with what each element of the symbol needs.
+// The principal strain rates, in units of the tensor's largest component, with what each
+// element of the symbol needs.
 struct Strain {
   double e1 = 0, e2 = 0, e3 = 0, angle = 0;
-  double scale = 0;  // symbol units per unit strain rate
+  double m = 0;  // the normaliser M, in the same units
   bool cross = false, thrust1 = false, thrust2 = false, normal1 = false, normal2 = false;
   double l_cross = 0, l_thrust1 = 0, l_thrust2 = 0, l_normal1 = 0, l_normal2 = 0;
 };
 
-// False when the tensor is zero (nothing to draw).
+// A symbol whose size is beyond any number (a reference tiny beside the tensor) cannot be
+// drawn.
+[[noreturn]] void too_large(const char* routine) {
+  ai::fatal(fio::format("(' ERROR: The ',A,' symbol is too large to draw.')", routine));
+}
+
+// False when the tensor is zero (nothing to draw). The sign tests multiply principal
+// values, which would overflow beyond about 1E154 and vanish below 1E-154: they are made
+// on the tensor divided by its largest component, which keeps every sign and ratio. The
+// scale l (symbol units per unit strain rate, times `unit`, metres or radians per point)
+// then carries that component back.
 bool analyse_strain(double e11, double e12, double e22, double ref, double size, int mode,
-                    Strain& s) {
+                    double unit, const char* routine, Strain& s, double& l) {
+  const double h = std::max({std::fabs(e11), std::fabs(e12), std::fabs(e22)});
+  if (h == 0.0) return false;
+  e11 /= h;
+  e12 /= h;
+  e22 /= h;
   principal_axes(e11, e12, e22, s.e1, s.e2, s.angle);
   const double e1 = s.e1, e2 = s.e2, e3 = -(e11 + e22);
   s.e3 = e3;
@@ -44,11 +60,18 @@ bool analyse_strain(double e11, double e12, double e22, double ref, double size,
   if (e1 * e2 < 0) m = e1 * e3 > 0 ? 2 * std::fabs(e1) : 2 * std::fabs(e2);
   if (e1 * e3 < 0) m = std::max(m, e1 * e2 > 0 ? 2 * std::fabs(e1) : 2 * std::fabs(e3));
   if (e2 * e3 < 0) m = std::max(m, e1 * e2 > 0 ? 2 * std::fabs(e2) : 2 * std::fabs(e3));
-  switch (mode) {
-    case 0: s.scale = size / m; break;
-    case 1: s.scale = size / std::fabs(ref); break;
-    default: s.scale = std::sqrt(m / std::fabs(ref)) * size / m; break;
+  s.m = m;
+  {
+    con::Fp_Traps_Off guard;
+    const double ratio = h / std::fabs(ref);  // unused by mode 0, where ref may be 0
+    switch (mode) {
+      case 0: l = size / m; break;
+      case 1: l = size * ratio; break;
+      default: l = size * std::sqrt(ratio / m); break;
+    }
+    l *= unit;
   }
+  if (!std::isfinite(l)) too_large(routine);
   // Half-length across e2 (thrust or normal): e2 itself only when e3 is opposed to neither.
   const double across2 = (e3 != 0 && e1 * e3 <= 0 && e2 * e3 <= 0) ? std::fabs(e2) : std::fabs(e3);
   s.cross = e1 * e2 < 0;
@@ -149,8 +172,10 @@ void DStrain_in_Plane(int level, double x, double y, double e11, double e12, dou
   if (level < 1 || level > 3)
     ai::fatal(fio::format("(' ERROR: Illegal level = ',I2,' for DStrain_in_Plane.')", level));
   Strain s;
-  if (!analyse_strain(e11, e12, e22, ref_e3_minus_e1_SI, size, mode012, s)) return;
-  const double l = s.scale * metres_per_point(level);
+  double l = 0;
+  if (!analyse_strain(e11, e12, e22, ref_e3_minus_e1_SI, size, mode012, metres_per_point(level),
+                      "DStrain_in_Plane", s, l))
+    return;
   const double E = s.angle;
   const Plane_Path p{level};
   ai::DBegin_Group();
@@ -174,8 +199,10 @@ void DStrain_on_Sphere(const mp::uvec& point, double e11, double e12, double e22
   check_strain_args(mode012, ref_e3_minus_e1_SI, "DStrain_on_Sphere",
                     " ERROR: ref_e3_minus_e1_SI = 0.D0 in DStrain_on_Sphere.");
   Strain s;
-  if (!analyse_strain(e11, e12, e22, ref_e3_minus_e1_SI, size, mode012, s)) return;
-  const double l = s.scale * radians_per_point(point);
+  double l = 0;
+  if (!analyse_strain(e11, e12, e22, ref_e3_minus_e1_SI, size, mode012, radians_per_point(point),
+                      "DStrain_on_Sphere", s, l))
+    return;
   const double E = s.angle;
   constexpr double h = 1.5707963267949, pi = 3.14159265358979;
   ai::DBegin_Group();
@@ -232,8 +259,21 @@ void DStress_in_Plane(int level, double x, double y, double s11, double s12, dou
     ai::fatal(fio::format("(' ERROR: Illegal level = ',I2,' for DStress_in_Plane.')", level));
   if (ref == 0.0) ai::fatal(" ERROR: Reference stress ref = 0. in DStress_in_Plane.");
   const double k = metres_per_point(level);
+  // The principal stresses in units of the largest component, and each length through its
+  // ratio to the reference, so that stresses of any size in any unit give the same symbol;
+  // only a reference tiny beside them gives one beyond any size.
+  const double h = std::max({std::fabs(s11), std::fabs(s12), std::fabs(s22)});
+  double s1 = 0, s2 = 0, E = 0;
+  if (h > 0) principal_axes(s11 / h, s12 / h, s22 / h, s1, s2, E);
+  const double val[2] = {s1, s2};
+  double r, L[2];
+  {
+    con::Fp_Traps_Off guard;
+    r = size * 0.5 * (std::fabs(pressure) / std::fabs(ref)) * k;
+    for (int i = 0; i < 2; ++i) L[i] = size * 0.5 * std::fabs(val[i]) * (h / std::fabs(ref)) * k;
+  }
+  if (!std::isfinite(r) || !std::isfinite(L[0]) || !std::isfinite(L[1])) too_large("DStress_in_Plane");
   ai::DBegin_Group();
-  const double r = size * 0.5 * std::fabs(pressure) / std::fabs(ref) * k;
   if (pressure > 0) {
     const Plane_Path p{level};
     p.move(x, y + r);
@@ -247,13 +287,9 @@ void DStress_in_Plane(int level, double x, double y, double s11, double s12, dou
     else
       ai::DCircle_on_L12(level, x, y, r, true, false);
   }
-  double s1, s2, E;
-  principal_axes(s11, s12, s22, s1, s2, E);
   const double dir[2] = {E, E + 1.5707963267949};
-  const double val[2] = {s1, s2};
   for (int i = 0; i < 2; ++i) {
-    const double L = size * 0.5 * std::fabs(val[i]) / std::fabs(ref) * k;
-    const double dx = L * std::cos(dir[i]), dy = L * std::sin(dir[i]);
+    const double dx = L[i] * std::cos(dir[i]), dy = L[i] * std::sin(dir[i]);
     if (val[i] > 0) {
       DVector_in_Plane(level, x, y, x + dx, y + dy);
       DVector_in_Plane(level, x, y, x - dx, y - dy);
@@ -269,15 +305,20 @@ void DStress_on_Sphere(const mp::uvec& point, double azimuth, double s1, double 
                        double pressure, double ref, double size) {
   if (ref == 0.0) ai::fatal(" ERROR: Reference stress ref = 0. in DStress_on_Sphere.");
   const double rho = radians_per_point(point);
-  const double rp = 0.5 * size * std::fabs(pressure) / std::fabs(ref);
-  const double e = rp * rho;
   const double az[2] = {azimuth, azimuth + 1.5707963267949};
   const double val[2] = {s1, s2};
-  double f[2];
-  for (int i = 0; i < 2; ++i) f[i] = 0.5 * size * rho * std::fabs(val[i]) / std::fabs(ref);
+  // Ratios to the reference first, as in the plane; one beyond any number is caught by the
+  // size check below.
+  double rp, e, f[2];
+  {
+    con::Fp_Traps_Off guard;
+    rp = 0.5 * size * (std::fabs(pressure) / std::fabs(ref));
+    e = rp * rho;
+    for (int i = 0; i < 2; ++i) f[i] = 0.5 * size * rho * (std::fabs(val[i]) / std::fabs(ref));
+  }
   // Checked before drawing: arms of more than a radian could reach round to the antipode.
   const double largest = std::max({e, f[0], f[1]});
-  if (largest > 1.0)
+  if (!(largest <= 1.0))
     ai::fatal(fio::format("(' ERROR: DStress_on_Sphere symbol size is ',1P,E10.2,' radians.')",
                           largest));
   ai::DBegin_Group();

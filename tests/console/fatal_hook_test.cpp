@@ -1,10 +1,16 @@
-// The routine the floating-point trap handler runs before the process ends (in child
-// processes, so the test program keeps its own floating-point environment and handler).
+// The routine the floating-point trap handler and the stop-signal handlers run before the
+// process ends, and the screen that fails (in child processes, so the test program keeps
+// its own floating-point environment and handlers).
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "console_fixture.h"
 
@@ -23,7 +29,7 @@ void say(const char* text) {
 TEST(FatalSignalHook, RunsOnceAfterTheMessageWithTheTrapsOff) {
   const con_test::Child e = con_test::run_child([] {
     con::enable_fp_traps();
-    con::on_fatal_signal([] {
+    con::on_fatal_signal([](const char*) {
       say("[hook]");
       sink = one / zero;  // would trap again if the traps were still on
       say("[hook done]");
@@ -40,12 +46,96 @@ TEST(FatalSignalHook, RunsOnceAfterTheMessageWithTheTrapsOff) {
 TEST(FatalSignalHook, RemovedHookIsNotRun) {
   const con_test::Child e = con_test::run_child([] {
     con::enable_fp_traps();
-    con::on_fatal_signal([] { say("[hook]"); });
+    con::on_fatal_signal([](const char*) { say("[hook]"); });
     con::on_fatal_signal(nullptr);
     sink = one / zero;
   });
   EXPECT_EQ(e.exit_status, 3);
   EXPECT_EQ(e.err.find("[hook]"), std::string::npos) << e.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The signals that end a run from outside: each gives its message, the hook with the same
+// record, and the status 128 + its number, also when it lands on another thread.
+TEST(StopSignals, EachEndsTheRunAsATrapDoes) {
+  struct Case {
+    int signal;
+    const char* line;
+  };
+  static const Case cases[] = {
+      {SIGINT, "ERROR: Interrupted (SIGINT); the program stops."},
+      {SIGTERM, "ERROR: Terminated (SIGTERM); the program stops."},
+      {SIGHUP, "ERROR: The terminal was closed (SIGHUP); the program stops."},
+      {SIGQUIT, "ERROR: Quit (SIGQUIT); the program stops."},
+      {SIGXFSZ, "ERROR: A file outgrew the file-size limit (SIGXFSZ); the program stops."},
+  };
+  static int which = 0;
+  for (which = 0; which < static_cast<int>(std::size(cases)); ++which) {
+    const Case& c = cases[which];
+    SCOPED_TRACE(c.line);
+    const con_test::Child e = con_test::run_child([] {
+      con::enable_fp_traps();
+      con::catch_stop_signals();
+      con::on_fatal_signal([](const char* line) {
+        say("[hook:");
+        say(line);
+        say("]");
+      });
+      kill(getpid(), cases[which].signal);
+      say("[not reached]");
+    });
+    EXPECT_EQ(e.exit_status, 128 + c.signal);
+    EXPECT_EQ(e.err, "\n " + std::string(c.line) + "\n[hook:" + c.line + "]");
+  }
+  // Sent to a thread that is not the main one, the signal is passed on to it.
+  const con_test::Child t = con_test::run_child([] {
+    con::catch_stop_signals();
+    con::on_fatal_signal([](const char*) { say(gettid() == getpid() ? "[main]" : "[other]"); });
+    std::thread([] {
+      pthread_kill(pthread_self(), SIGTERM);
+      pause();
+    }).join();
+  });
+  EXPECT_EQ(t.exit_status, 128 + SIGTERM);
+  EXPECT_EQ(t.err, "\n ERROR: Terminated (SIGTERM); the program stops.\n[main]");
+}
+
+// A signal ignored when the program starts (nohup, a background job) stays ignored, and a
+// write to a pipe nobody reads is an error the writer sees, not the end of the process.
+TEST(StopSignals, IgnoredStayIgnoredAndBrokenPipeIsAnError) {
+  const con_test::Child e = con_test::run_child([] {
+    signal(SIGHUP, SIG_IGN);
+    con::catch_stop_signals();
+    kill(getpid(), SIGHUP);
+    int p[2];
+    if (pipe(p) != 0) _exit(10);
+    close(p[0]);
+    const bool failed = write(p[1], "x", 1) < 0 && errno == EPIPE;
+    _exit(failed ? 0 : 11);
+  });
+  EXPECT_EQ(e.exit_status, 0);
+  EXPECT_EQ(e.err, "");
+}
+
+// A screen write that fails stops the run once, with the reason on standard error; what
+// follows is not written and does not throw again (the stop's own messages on the way out).
+TEST(StopSignals, FailedScreenWriteStopsTheRunOnce) {
+  const con_test::Child e = con_test::run_child([] {
+    con::catch_stop_signals();
+    int p[2];
+    if (pipe(p) != 0) _exit(10);
+    close(p[0]);
+    dup2(p[1], STDOUT_FILENO);
+    int status = con_test::stop_status([] { con::write("(' first')"); });
+    if (status != 1) _exit(11);
+    status = con_test::stop_status([] { con::write("(' second')"); });
+    _exit(status == -1 ? 0 : 12);
+  });
+  EXPECT_EQ(e.exit_status, 0);
+  EXPECT_EQ(e.err, "\n ERROR: Writing to the screen failed; the program stops.\n");
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(Ini, FailedWriteLeavesNoHalfFile) {
     con::restore();
     const bool warned = screen ==
                         "\nWARNING: Map_Tools.ini could not be written completely (is the disk full?),"
-                        "\nso it was deleted; the next map starts from the built-in settings.";
+                        "\nso it was deleted; this run carries on with the settings in memory.";
     _exit(!warned ? 1 : fs::exists("Map_Tools.ini") ? 2 : 0);
   }
   int status = 0;
@@ -166,6 +166,93 @@ TEST_F(Ini, FailedWriteLeavesNoHalfFile) {
   con::restore();
   EXPECT_EQ(screen, "\nWARNING: Map_Tools.ini could not be written completely (is the disk full?).");
   EXPECT_TRUE(fs::is_symlink("Map_Tools.ini"));
+}
+
+// A settings file that cannot be created at all (a folder of that name, a read-only file
+// under a user who may not write it) is reported, and the next dialogue of the run starts
+// from the answers just given instead of from the file's older settings.
+TEST_F(Ini, UnwritableFileIsReportedAndTheRunKeepsItsSettings) {
+  fs::create_directory("Map_Tools.ini");
+  std::string screen;
+  con::redirect("", &screen);
+  EXPECT_FALSE(mt::write_settings("Map_Tools.ini", mt::Map_Settings{}));
+  con::restore();
+  EXPECT_EQ(screen,
+            "\nWARNING: Map_Tools.ini could not be written (Is a directory);"
+            "\nthis run carries on with the settings in memory, but they are not saved.");
+
+  // Map 1: the scale changed to 1:2E6 and Stereographic chosen.
+  Outcome o = run("\n\nn\n\n2e6\n6\n\n\n\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.screen;
+  EXPECT_NE(o.screen.find("WARNING: Map_Tools.ini could not be written (Is a directory);"), std::string::npos);
+  EXPECT_EQ(mt::state().mt_settings.projection_choice, 6);
+  EXPECT_TRUE(mt::state().mt_settings_unsaved);
+  // Map 2, all accepted: the summary shows map 1's answers, not the built-in ones.
+  end_page();
+  mp::reset();
+  o = run("other.ai\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.screen;
+  EXPECT_NE(o.screen.find("\nMap scale for new .ai plot (at center) is 1: 2.000D+06\n"), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find("\nMap projection for new .ai plot: Stereographic\n"), std::string::npos);
+  EXPECT_EQ(mp::state().mp_projection_number, 6);
+  EXPECT_EQ(mp::state().mp_scale_denominator, 2e6);
+
+  // Once the file can be written again, it holds them and is read as before.
+  end_page();
+  fs::remove("Map_Tools.ini");
+  mp::reset();
+  o = run("third.ai\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.screen;
+  EXPECT_FALSE(mt::state().mt_settings_unsaved);
+  EXPECT_EQ(saved().projection_choice, 6);
+  EXPECT_EQ(saved().scale_denominator, 2e6);
+}
+
+// A hand-edited file may hold angles (radians) and (x,y) lengths (metres) beyond the largest
+// number in the unit they are shown and asked in (degrees, centimetres): the summary and
+// the questions' defaults show the largest number instead of trapping, and what the
+// dialogue saves reads back.
+TEST_F(Ini, HandEditedHugeValuesAreShownWithoutAFault) {
+  for (int code : {1, 2}) {
+    SCOPED_TRACE(code);
+    auto lines = lines_of(default_ini);
+    lines[15] = "F = default_xy";
+    lines[16] = "2 = xy_choice";
+    lines[17] = "1e307 = x_center_meters";
+    lines[18] = "-1e307 = y_center_meters";
+    lines[19] = "-1e308 = xy_wrt_page_radians";
+    lines[20] = std::to_string(code) + " = projection_choice";
+    lines[23] = "45 = lat";  // within 80 degrees of the cone axis
+    lines[24] = "1e308 = belt_azimuth_radians";
+    lines[27] = "1e308 = standard_parallel_gap_radians";
+    lines[28] = "1e307 = x_projpoint_meters";
+    lines[30] = "-1e308 = y_azimuth_radians";
+    write_file("Map_Tools.ini", join(lines));
+    // Accepted as it is, then every question of the projection taken at its default.
+    for (std::string_view answers : {"\n\n\n", "\n\nn\n'\n"}) {
+      fs::remove("map.ai");
+      const Outcome o = run(answers);
+      EXPECT_NE(o.screen.find("\nIn new .ai plot, the +x axis will be rotated: ****** degrees\n"), std::string::npos)
+          << o.screen;
+      EXPECT_NE(o.screen.find("\nThe x value you want at the center of new .ai plot is:  1.798+308 centimeters\n"),
+                std::string::npos);
+      if (code == 2) {
+        // The conic itself refuses a gap of more than a turn.
+        EXPECT_NE(o.screen.find("\nGap between 2 standard parallels: ******** degrees\n"), std::string::npos);
+        EXPECT_TRUE(o.stopped);
+        EXPECT_NE(o.screen.find("\nERROR: Excessive gap between standard parallels.\n"), std::string::npos);
+      } else {
+        ASSERT_FALSE(o.stopped) << o.screen;
+        EXPECT_TRUE(ai::state().ai_page_open);
+        end_page();
+        mt::Map_Settings back;
+        EXPECT_EQ(mt::read_settings("Map_Tools.ini", back), mt::Ini_Read::ok) << read_file("Map_Tools.ini");
+      }
+      ai::reset();
+      mp::reset();
+      write_file("Map_Tools.ini", join(lines));
+    }
+  }
 }
 
 // Whatever the dialogue accepted must come back from the file, even when the value is far
