@@ -87,6 +87,9 @@ std::string_view trim_blanks(std::string_view s);  // leading and trailing blank
 // Two numbers read in free form from one line (blanks or a comma between them).
 bool read_two_numbers(std::string_view line, double& a, double& b);
 void layer_beep();  // the tone that ends a layer
+// A symbol size in points, asked again while it is beyond any page (1000 points): larger
+// sizes cannot be drawn and overflow on their way to the sphere. `what` names the symbols.
+double Ask_Symbol_Points(const char* question, double dflt, double fallback, std::string_view what);
 // The screen's word on an overlay file that gave nothing to draw; the map goes on without it.
 void nothing_drawn(std::string_view file, std::string_view why);
 

@@ -45,6 +45,18 @@ bool read_two_numbers(std::string_view line, double& a, double& b) {
 
 void layer_beep() { con::beep(440, 250); }
 
+double Ask_Symbol_Points(const char* question, double dflt, double fallback, std::string_view what) {
+  constexpr double largest_points = 1000.0;
+  if (!(dflt <= largest_points)) dflt = fallback;
+  double size = con::DPrompt_Real(question, dflt);
+  while (!(size <= largest_points)) {
+    con::write("(' ERROR: ',A,' must be at most 1000 points in size; try again:')", what);
+    con::prompt_state().mt_flashby = false;
+    size = con::DPrompt_Real(question, dflt);
+  }
+  return size;
+}
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -339,7 +339,8 @@ void Fault_Layer() {
     // The next name is typed: a default that does not open would be taken again and again.
     con::prompt_state().mt_flashby = false;
   }
-  g.map.dip_tick_size = con::DPrompt_Real("How large are the dip ticks (in points)?", g.map.dip_tick_size);
+  g.map.dip_tick_size =
+      Ask_Symbol_Points("How large are the dip ticks (in points)?", g.map.dip_tick_size, 6.0, "Dip ticks");
   con::write("(/,' Working on fault traces....')");
   const int traces = Plot_Fault_Traces();
   con::write("('+Working on fault traces....DONE.')");

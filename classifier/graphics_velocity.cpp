@@ -92,23 +92,6 @@ double Ask_Span(double dflt) {
   return ma;
 }
 
-// The benchmark-size question: a symbol larger than any page cannot be drawn (its key would
-// leave the page format), and one of 1E308 points would overflow on its way to the sphere.
-// A size of 0 or less draws no symbols.
-constexpr double largest_benchmark_points = 1000.0;
-
-double Ask_Benchmark_Size(double dflt) {
-  const char* question = "How large (in points) should benchmark locations be plotted?";
-  if (!(dflt <= largest_benchmark_points)) dflt = 4.0;
-  double size = con::DPrompt_Real(question, dflt);
-  while (!(size <= largest_benchmark_points)) {
-    con::write("(' ERROR: Benchmark symbols must be at most 1000 points in size; try again:')");
-    con::prompt_state().mt_flashby = false;
-    size = con::DPrompt_Real(question, dflt);
-  }
-  return size;
-}
-
 void Ellipse(const mp::uvec& p, double s, double a1, double a2, double az0) {
   mp::uvec pole, q, through;
   auto at = [&](double t, mp::uvec& out) {
@@ -219,7 +202,9 @@ void Velocity_Layer(int k) {
   Histogram(visible_speed);
 
   g.projection_ma = Ask_Span(g.projection_ma);
-  g.benchmark_points = Ask_Benchmark_Size(g.benchmark_points);
+  // A size of 0 or less draws no symbols.
+  g.benchmark_points = Ask_Symbol_Points("How large (in points) should benchmark locations be plotted?",
+                                         g.benchmark_points, 4.0, "Benchmark symbols");
   con::write("(/,' Working on benchmark velocity vectors....')");
   const double R = mp::state().mp_radius_meters;
 

@@ -109,6 +109,9 @@ TEST(RobustSettings, UnwritableSettingsAndOverflowingSizes) {
         "ERROR: Benchmark symbols must be at most 1000 points in size; try again:",
         "Class 1 of unfit GPS velocity residuals have been plotted."},
        {"Floating-point fault"}},
+      {"dip_tick_size_overflows", nullptr, robust::dip_tick_answer, {"1e308", ""},
+       {"ERROR: Dip ticks must be at most 1000 points in size; try again:"},
+       {"Floating-point fault"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
