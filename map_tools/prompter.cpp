@@ -112,16 +112,22 @@ double ask_in_unit(std::string_view prompt, double dflt, double factor) {
 }
 
 // A paper side in points, at least 144 (the page writer would take 72, but a page that
-// small leaves no map).
-double ask_paper_side(std::string_view prompt, double points, double factor, double reset,
-                      std::string_view error) {
-  double side = ask_in_unit(prompt, points / factor, factor);
-  while (side < 144.0) {
-    say(error);
-    say("    (Compose slides as normal-sized pages.)");
-    side = ask_in_unit(prompt, reset / factor, factor);
+// small leaves no map) and at most 9999.9, the largest the page writer's six-character
+// coordinates can hold; a larger paper would stop the run when its page is begun.
+double ask_paper_side(std::string_view prompt, double points, double factor, double reset, std::string_view side) {
+  double side_points = ask_in_unit(prompt, points / factor, factor);
+  for (;;) {
+    if (side_points < 144.0) {
+      say(std::string(" ERROR: Unreasonably small paper ").append(side).append("."));
+      say("    (Compose slides as normal-sized pages.)");
+    } else if (side_points > 9999.9) {
+      say(std::string(" ERROR: Unreasonably large paper ").append(side).append("."));
+      say("    (The page can be at most 9999.9 points, or 138 inches, on a side.)");
+    } else {
+      return side_points;
+    }
+    side_points = ask_in_unit(prompt, reset / factor, factor);
   }
-  return side;
 }
 
 double ask_margin(std::string_view prompt, double points, double factor) {
@@ -148,10 +154,8 @@ void page_questions(Settings& s) {
     s.unit_choice = 2;
   }
   const double f = page_units[s.unit_choice - 1].factor;
-  s.paper_width_points = ask_paper_side("Width of paper?", s.paper_width_points, f, 792.0,
-                                        " ERROR: Unreasonably small paper width.");
-  s.paper_height_points = ask_paper_side("Height of paper?", s.paper_height_points, f, 612.0,
-                                         " ERROR: Unreasonably small paper height.");
+  s.paper_width_points = ask_paper_side("Width of paper?", s.paper_width_points, f, 792.0, "width");
+  s.paper_height_points = ask_paper_side("Height of paper?", s.paper_height_points, f, 612.0, "height");
   for (;;) {
     say(" Available basic formats are:");
     say("    1 :: black marks on white background (for paper)");

@@ -102,8 +102,8 @@ TEST_F(Dialogue, PageAnswersOutsideTheRulesAreAskedAgain) {
   const Outcome o = run(
       "\nn\n"
       "5\n3\n"     // no unit 5; points
-      "100\n\n"    // too narrow, then the reset width
-      "143\n\n"    // too low, then the reset height
+      "100\n20000\n\n"   // too narrow, too wide for the page format, then the reset width
+      "143\n1e308\n\n"   // too low, beyond any page, then the reset height
       "3\n1\n"     // no format 3
       "-1\n\n"     // negative top margin, then 0
       "\n\n\n"     // other margins
@@ -115,6 +115,10 @@ TEST_F(Dialogue, PageAnswersOutsideTheRulesAreAskedAgain) {
                        "Width of paper? [792.]: "));
   EXPECT_TRUE(shows(o, "\nERROR: Unreasonably small paper height.\n   (Compose slides as normal-sized pages.)\n"
                        "Height of paper? [612.]: "));
+  EXPECT_TRUE(shows(o, "\nERROR: Unreasonably large paper width.\n   (The page can be at most 9999.9 points, or 138 "
+                       "inches, on a side.)\nWidth of paper? [792.]: "));
+  EXPECT_TRUE(shows(o, "\nERROR: Unreasonably large paper height.\n   (The page can be at most 9999.9 points, or 138 "
+                       "inches, on a side.)\nHeight of paper? [612.]: "));
   EXPECT_TRUE(shows(o, "\nERROR: Negative margins not allowed.\nTop margin? [0.]: "));
   const mt::Map_Settings s = saved();
   EXPECT_EQ(s.unit_choice, 3);
