@@ -90,7 +90,9 @@ TEST_F(Fields, TooWideForItsFieldStopsOrClamps) {
     std::vector<std::string> records = read_records(path("out.ai"));
     for (const std::string& r : records)
       EXPECT_EQ(r.find("**"), std::string::npos) << r;
-    if (c.line) EXPECT_NE(std::find(records.begin(), records.end(), c.line), records.end()) << c.line;
+    if (c.line) {
+      EXPECT_NE(std::find(records.begin(), records.end(), c.line), records.end()) << c.line;
+    }
   }
 }
 
@@ -118,7 +120,9 @@ TEST_F(Fields, NewFileIsNeverMadeThroughALink) {
     EXPECT_FALSE(new_ok);
     EXPECT_FALSE(ai::state().ai_page_open);
     EXPECT_FALSE(fs::exists(path("nowhere.ai")));
-    if (fs::exists(path("kept.ai"))) EXPECT_EQ(read_file(path("kept.ai")), "kept\n");
+    if (fs::exists(path("kept.ai"))) {
+      EXPECT_EQ(read_file(path("kept.ai")), "kept\n");
+    }
   }
   // a free name still makes the page
   bool model_ok = false, new_ok = false;
