@@ -1,11 +1,13 @@
 // Reading speed of the covariance file: a .GP2 of a 2000-benchmark network (4000 x 4000
-// components, upper triangle, about 8 million records) read by Read_GP2_File.
+// components, upper triangle, about 8 million records) read by Read_GP2_File, which spreads
+// the reading over all cores.
 #include <algorithm>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "classifier/log.h"
 #include "classifier/readers.h"
@@ -78,8 +80,8 @@ int main(int argc, char** argv) {
   con::restore();
   vs::log().close();
   const long long records = 1LL * n2 * (n2 + 1) / 2;
-  std::printf("%d x %d components, %lld records, %.1f MB read in %.3f s: %.0f MB/s (last diagonal %.4f)\n", n2, n2,
-              records, mb, best, mb / best, last);
+  std::printf("%d x %d components, %lld records, %.1f MB read in %.3f s: %.0f MB/s on %u cores (last diagonal %.4f)\n",
+              n2, n2, records, mb, best, mb / best, std::thread::hardware_concurrency(), last);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   return 0;

@@ -1,19 +1,25 @@
 // Times the linear-algebra section on a large generated run, step by step, against one
 // bare dsyevd call of the same order, and reports the peak memory.
 //
-//   bench_linalg [--benchmarks N] [--dir DIR]
+//   bench_linalg                              both sizes, 2000 and 4000 benchmarks, each in a
+//                                             process of its own, and a table of the two
+//   bench_linalg --benchmarks N [--dir DIR]   one size, step by step
 //
-// The run (N benchmarks kept, default 2000, so N2 = 2N, of N + N/10 in the .GPS file) is
-// made by examples/make_run in DIR (default linalg_run_N next to this program) unless it
-// is there already.
+// The run (N benchmarks kept, so N2 = 2N, of N + N/10 in the .GPS file) is made by
+// examples/make_run in DIR (default linalg_run_N next to this program) unless it is there
+// already. The bare dsyevd is the library call alone, on a copy of internal_GP2, with its
+// work arrays allocated as a plain caller would; the best of two such calls is taken.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "classifier/lapack.h"
@@ -53,7 +59,59 @@ Step timed(const char* name, F&& f) {
 
 }  // namespace
 
+// The bare call: dsyevd alone on a copy of a, its work arrays fresh.
+double bare_dsyevd(const std::vector<double>& a, int n) {
+  std::vector<double> copy = a, w(static_cast<std::size_t>(n));
+  const int lwork = 1 + 6 * n + 2 * n * n, liwork = 3 + 5 * n;
+  int info = 0;
+  const auto t0 = Clock::now();
+  {
+    auto work = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(lwork));
+    auto iwork = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(liwork));
+    con::Fp_Traps_Off quiet;
+    dsyevd_("V", "U", &n, copy.data(), &n, w.data(), work.get(), &lwork, iwork.get(), &liwork, &info, 1, 1);
+  }
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (info != 0) std::printf("  bare dsyevd: info %d\n", info);
+  return s;
+}
+
+// Both sizes in processes of their own (each its own peak memory), then the table.
+int both_sizes(const fs::path& self) {
+  struct Row {
+    int benchmarks;
+    double section = 0, eigen = 0, bare = 0, peak = 0;
+    bool ok = false;
+  } rows[] = {{2000}, {4000}};
+  for (Row& row : rows) {
+    std::string cmd = "'";
+    cmd.append(self.string()).append("' --benchmarks ").append(std::to_string(row.benchmarks));
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return 1;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+      std::fputs(line, stdout);
+      row.ok = row.ok || std::sscanf(line, "  summary %lf %lf %lf %lf", &row.section, &row.eigen, &row.bare, &row.peak) == 4;
+    }
+    if (::pclose(p) != 0) row.ok = false;
+  }
+  std::printf("\n  %10s %6s %10s %10s %10s %8s %10s\n", "benchmarks", "N2", "section s", "dsyevd s", "bare s",
+              "ratio", "peak MB");
+  for (const Row& row : rows) {
+    if (!row.ok) {
+      std::printf("  %10d %6d   (failed)\n", row.benchmarks, 2 * row.benchmarks);
+      continue;
+    }
+    std::printf("  %10d %6d %10.3f %10.3f %10.3f %8.2f %10.0f\n", row.benchmarks, 2 * row.benchmarks, row.section,
+                row.eigen, row.bare, row.section / row.bare, row.peak);
+  }
+  std::printf("  (ratio: whole section / bare dsyevd; cores: %u)\n", std::thread::hardware_concurrency());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  const fs::path self = fs::canonical("/proc/self/exe");
+  if (argc == 1) return both_sizes(self);
   int benchmarks = 2000;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
@@ -67,11 +125,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const fs::path self = fs::canonical("/proc/self/exe");
   if (dir.empty()) dir = self.parent_path() / ("linalg_run_" + std::to_string(benchmarks));
   if (!fs::exists(dir / "pNZex.svi")) {
     const fs::path make_run = self.parent_path().parent_path() / "examples" / "make_run";
-    const std::string cmd = "'" + make_run.string() + "' --seed 11 --benchmarks " +
+    const std::string cmd = std::string("'") + make_run.string() + "' --seed 11 --benchmarks " +
                             std::to_string(benchmarks + benchmarks / 10) + " --kept " + std::to_string(benchmarks) +
                             " --out '" + dir.string() + "'";
     std::printf("Generating the run: %s\n", cmd.c_str());
@@ -127,13 +184,14 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-30s %9.3f\n", "whole section", total);
 
-  // The same eigen-problem once more, alone, for comparison.
-  std::vector<double> a = r.internal_GP2, w(r.N2);
-  const auto t0 = Clock::now();
-  const int info = vs::Call_dsyevd(r.N2, a.data(), w.data());
-  const double bare = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("\n  bare dsyevd of order %d: %.3f s (info %d)\n", r.N2, bare, info);
+  // The same eigen-problem once more, alone, for comparison: the best of two calls.
+  const double bare = std::min(bare_dsyevd(r.internal_GP2, r.N2), bare_dsyevd(r.internal_GP2, r.N2));
+  double eigen = 0;
+  for (const Step& s : steps)
+    if (std::string(s.name).starts_with("eigen")) eigen = s.seconds;
+  std::printf("\n  bare dsyevd of order %d: %.3f s\n", r.N2, bare);
   std::printf("  whole section / bare dsyevd: %.2f\n", total / bare);
   std::printf("  one %d x %d matrix: %.0f MB\n", r.N2, r.N2, 8.0 * r.N2 * r.N2 / (1024.0 * 1024.0));
+  std::printf("  summary %.3f %.3f %.3f %.0f\n", total, eigen, bare, peak_mb());
   return 0;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cfenv>
 #include <exception>
 #include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -77,6 +80,40 @@ void Run_Tasks(int count, const std::function<void(int)>& task) {
   work();
   for (std::thread& h : helpers) h.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+void Prefault(void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Small blocks fault in quickly enough on their own.
+  if (bytes < (std::size_t{16} << 20)) return;
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+  constexpr std::uintptr_t piece = std::uintptr_t{8} << 20;
+  const int pieces = static_cast<int>((end - begin + piece - 1) / piece);
+  // Where the system cannot do it (an older kernel), the pages come in as they are written.
+  Run_Tasks(pieces, [&](int k) {
+    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * piece;
+    ::madvise(reinterpret_cast<void*>(at), std::min(piece, end - at), MADV_POPULATE_WRITE);
+  });
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+void Assign_Large(std::vector<double>& v, std::size_t n, double value) {
+  std::vector<double>().swap(v);
+  v.reserve(n);
+  Prefault(v.data(), n * sizeof(double));
+  v.assign(n, value);
+}
+
+void Copy_Large(std::vector<double>& v, const std::vector<double>& from) {
+  std::vector<double>().swap(v);
+  v.reserve(from.size());
+  Prefault(v.data(), from.size() * sizeof(double));
+  v.assign(from.begin(), from.end());
 }
 
 }  // namespace vs

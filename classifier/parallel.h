@@ -2,7 +2,9 @@
 // and its shrinking. Everything else runs on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace vs {
 
@@ -15,5 +17,14 @@ int Core_Count();
 // denormals), so a value behaves the same whichever thread meets it. The first exception
 // a task throws is thrown again here, after all threads are done.
 void Run_Tasks(int count, const std::function<void(int)>& task);
+
+// The first write to a fresh page of memory stops the writer while the system supplies the
+// page; over the hundreds of MB of the analysis's matrices one thread pays this thousands of
+// times in a row. These make the pages of a large block resident on all cores first, so that
+// the fill or copy after it runs at the speed of memory.
+void Prefault(void* p, std::size_t bytes);
+// v = n copies of value, and v = from, for large vectors.
+void Assign_Large(std::vector<double>& v, std::size_t n, double value);
+void Copy_Large(std::vector<double>& v, const std::vector<double>& from);
 
 }  // namespace vs

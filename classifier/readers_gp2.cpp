@@ -4,14 +4,13 @@
 // whole file: the later record of a pair wins, and the first record that stops the
 // reading (a warning or an error) is the earliest in the file.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,17 @@ namespace vs {
 
 namespace {
 
-// The whole file in memory, read in pieces on all cores.
+// The whole file in memory: mapped, so that its pages come straight from the system's
+// file cache into the readers of the pieces, on all cores at once; where it cannot be
+// mapped, read whole.
 class Gp2_Text {
  public:
+  Gp2_Text() = default;
+  Gp2_Text(const Gp2_Text&) = delete;
+  Gp2_Text& operator=(const Gp2_Text&) = delete;
+  ~Gp2_Text() {
+    if (map_) ::munmap(map_, size_);
+  }
   // False when the file does not exist, cannot be read or is not a regular file.
   bool read(const std::string& name) {
     // A pipe or a device has no end to read to, and opening a pipe would wait for a writer.
@@ -35,48 +42,22 @@ class Gp2_Text {
     if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const int fd = ::open(name.c_str(), O_RDONLY);
     if (fd < 0) return false;
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read_pieces(fd, info.st_size);
-    ::close(fd);
-    if (!ok) {
-      // A file that changed its length while it was read: once more, from start to end.
-      fio::Text_In file;
-      if (!file.open(name)) return false;
-      data_ = std::make_unique_for_overwrite<char[]>(file.text().size());
-      std::memcpy(data_.get(), file.text().data(), file.text().size());
-      size_ = file.text().size();
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      void* m = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        map_ = m;
+        size_ = static_cast<std::size_t>(info.st_size);
+      }
     }
-    return true;
+    ::close(fd);
+    return map_ || file_.open(name);
   }
-  std::string_view text() const { return {data_.get(), size_}; }
+  std::string_view text() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : file_.text(); }
 
  private:
-  bool read_pieces(int fd, off_t length) {
-    if (length < 0) return false;
-    size_ = static_cast<std::size_t>(length);
-    // Uninitialised: every byte is read into it, on the core that reads its piece.
-    data_ = std::make_unique_for_overwrite<char[]>(size_);
-    constexpr std::size_t piece = 8 << 20;
-    const int pieces = static_cast<int>((size_ + piece - 1) / piece);
-    std::atomic<bool> whole{true};
-    Run_Tasks(pieces, [&](int k) {
-      std::size_t at = static_cast<std::size_t>(k) * piece;
-      const std::size_t end = std::min(size_, at + piece);
-      while (at < end) {
-        const ssize_t got = ::pread(fd, data_.get() + at, end - at, static_cast<off_t>(at));
-        if (got <= 0) {
-          whole = false;
-          return;
-        }
-        at += static_cast<std::size_t>(got);
-      }
-    });
-    // Nothing more than the length told: a file that grew is read again whole.
-    char more;
-    return whole && ::pread(fd, &more, 1, length) == 0;
-  }
-
-  std::unique_ptr<char[]> data_;
+  void* map_ = nullptr;
   std::size_t size_ = 0;
+  fio::Text_In file_;
 };
 
 // A line after which a new record surely starts, whatever record was in progress when the
@@ -165,7 +146,7 @@ void read_piece(std::string_view text, Fill& fill, int number, Piece& piece) {
     const std::size_t hi = static_cast<std::size_t>(std::max(i, j) - 1);
     const std::size_t lo = static_cast<std::size_t>(std::min(i, j) - 1);
     const std::size_t cell = hi + lo * static_cast<std::size_t>(n2);
-    const std::size_t slot = hi * (hi + 1) / 2 + lo;
+    const std::size_t slot = lo * (2 * static_cast<std::size_t>(n2) - lo + 1) / 2 + (hi - lo);  // in cell order
     std::atomic_ref<unsigned char> owner(fill.owner[slot]);
     unsigned char held = owner.load(std::memory_order_relaxed);
     if (held == 0 && owner.compare_exchange_strong(held, me, std::memory_order_relaxed)) held = me;
@@ -182,11 +163,12 @@ void read_pieces(std::string_view text, Fill& fill, std::vector<Piece>& pieces, 
   Run_Tasks(count, [&](int k) { read_piece(text, fill, k, pieces[static_cast<std::size_t>(k)]); });
 }
 
-// The pieces a text is cut into: as many as asked, each of at least `smallest` bytes
-// (fewer when lines that end any record are not found), none empty.
+// The pieces a text is cut into: as many as asked (at most 255, what an owner byte can
+// number), each of at least `smallest` bytes (fewer when lines that end any record are not
+// found), none empty.
 std::vector<Piece> cut_into_pieces(std::string_view text, int count, std::size_t smallest) {
   const std::size_t most = std::max<std::size_t>(1, text.size() / std::max<std::size_t>(1, smallest));
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, count)), most);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::clamp(count, 1, 255)), most);
   std::vector<Piece> pieces;
   std::size_t begin = 0;
   for (std::size_t k = 1; k <= n; ++k) {
@@ -220,7 +202,7 @@ void Read_GP2_File() { Read_GP2_In_Pieces(Core_Count(), 1 << 20); }
 void Read_GP2_In_Pieces(int pieces_wanted, std::size_t smallest_piece) {
   Run& r = run();
   const long long n2 = 2LL * r.N_gps;
-  r.full_GP2.assign(static_cast<std::size_t>(n2 * n2), 0.0);
+  Assign_Large(r.full_GP2, static_cast<std::size_t>(n2 * n2), 0.0);
   Gp2_Text file;
   if (!file.read(r.gp2_file)) {
     both("('ERROR: This expected .GP2 file was not found (in current folder).')");

@@ -20,6 +20,18 @@ constexpr Separators separators;
 
 inline bool is_separator(char c) { return separators.table[static_cast<unsigned char>(c)]; }
 
+// Moves p past the end of its line (to the end of the text when the line has none).
+void skip_rest_of_line(const char* t, std::size_t n, std::size_t& p, long& line) {
+  if (p >= n) return;
+  const void* nl = std::memchr(t + p, '\n', n - p);
+  if (nl) {
+    p = static_cast<std::size_t>(static_cast<const char*>(nl) - t) + 1;
+    ++line;
+  } else {
+    p = n;
+  }
+}
+
 bool read_integer(std::string_view t, int& value) {
   const char* p = t.data();
   const char* end = p + t.size();
@@ -181,15 +193,7 @@ List_Reader::Status List_Reader::read(std::span<const In_Item> items) {
     if (status != Status::ok) break;
   }
   // The rest of the last record used is skipped.
-  if (p < n) {
-    const void* nl = std::memchr(t + p, '\n', n - p);
-    if (nl) {
-      p = static_cast<const char*>(nl) - t + 1;
-      ++line;
-    } else {
-      p = n;
-    }
-  }
+  skip_rest_of_line(t, n, p, line);
   pos_ = p;
   line_ = line;
   return status;
@@ -227,15 +231,7 @@ List_Reader::Status List_Reader::read(int& i, int& j, double& value) {
   j = fj;
   value = fv;
   record_ = line + 1;
-  if (p < n) {
-    const void* nl = std::memchr(t + p, '\n', n - p);
-    if (nl) {
-      p = static_cast<const char*>(nl) - t + 1;
-      ++line;
-    } else {
-      p = n;
-    }
-  }
+  skip_rest_of_line(t, n, p, line);
   pos_ = p;
   line_ = line;
   return Status::ok;
