@@ -185,13 +185,15 @@ int main(int argc, char** argv) {
   std::printf("  %-30s %9.3f\n", "whole section", total);
 
   // The same eigen-problem once more, alone, for comparison: the best of two calls.
-  const double bare = std::min(bare_dsyevd(r.internal_GP2, r.N2), bare_dsyevd(r.internal_GP2, r.N2));
+  const double bare1 = bare_dsyevd(r.internal_GP2, r.N2), bare2 = bare_dsyevd(r.internal_GP2, r.N2);
+  const double bare = std::min(bare1, bare2);
   double eigen = 0;
   for (const Step& s : steps)
     if (std::string(s.name).starts_with("eigen")) eigen = s.seconds;
-  std::printf("\n  bare dsyevd of order %d: %.3f s\n", r.N2, bare);
+  std::printf("\n  bare dsyevd of order %d: %.3f s (best of %.3f and %.3f)\n", r.N2, bare, bare1, bare2);
   std::printf("  whole section / bare dsyevd: %.2f\n", total / bare);
   std::printf("  one %d x %d matrix: %.0f MB\n", r.N2, r.N2, 8.0 * r.N2 * r.N2 / (1024.0 * 1024.0));
-  std::printf("  summary %.3f %.3f %.3f %.0f\n", total, eigen, bare, peak_mb());
+  // The section's peak: the bare calls after it hold copies of their own.
+  std::printf("  summary %.3f %.3f %.3f %.0f\n", total, eigen, bare, steps.back().peak);
   return 0;
 }

@@ -1,14 +1,14 @@
 #include "classifier/parallel.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <cfenv>
-#include <exception>
-#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <system_error>
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 #if defined(__x86_64__) || defined(__i386__)
@@ -73,7 +73,7 @@ void Run_Tasks(int count, const std::function<void(int)>& task) {
         fp.apply();
         work();
       });
-    } catch (const std::system_error&) {
+    } catch (...) {
       break;  // no more threads to be had: the ones running and the caller share the rest
     }
   }

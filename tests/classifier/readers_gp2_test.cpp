@@ -95,7 +95,9 @@ void expect_same_as_reference(const std::string& text, int n_gps) {
     EXPECT_EQ(got.log, want.log);
     // Bit for bit: a value that is not a number must come through as it stands.
     ASSERT_EQ(got.full.size(), want.full.size());
-    EXPECT_EQ(std::memcmp(got.full.data(), want.full.data(), got.full.size() * sizeof(double)), 0);
+    if (!got.full.empty()) {
+      EXPECT_EQ(std::memcmp(got.full.data(), want.full.data(), got.full.size() * sizeof(double)), 0);
+    }
   }
 }
 
