@@ -3,12 +3,15 @@
 //
 //   bench_linalg                              both sizes, 2000 and 4000 benchmarks, each in a
 //                                             process of its own, and a table of the two
-//   bench_linalg --benchmarks N [--dir DIR]   one size, step by step
+//   bench_linalg --benchmarks N [--dir DIR] [--rounds R]
+//                                             one size, step by step
 //
 // The run (N benchmarks kept, so N2 = 2N, of N + N/10 in the .GPS file) is made by
 // examples/make_run in DIR (default linalg_run_N next to this program) unless it is there
 // already. The bare dsyevd is the library call alone, on a copy of internal_GP2, with its
-// work arrays allocated as a plain caller would; the best of two such calls is taken.
+// work arrays allocated as a plain caller would. The section and the bare call are run
+// --rounds times (default 2) and the best of each is taken: other work on the machine
+// slows single runs by much more than the difference measured.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -112,7 +115,7 @@ int both_sizes(const fs::path& self) {
 int main(int argc, char** argv) {
   const fs::path self = fs::canonical("/proc/self/exe");
   if (argc == 1) return both_sizes(self);
-  int benchmarks = 2000;
+  int benchmarks = 2000, rounds = 2;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -120,8 +123,10 @@ int main(int argc, char** argv) {
       benchmarks = std::atoi(argv[++i]);
     else if (a == "--dir" && i + 1 < argc)
       dir = argv[++i];
+    else if (a == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else {
-      std::fprintf(stderr, "usage: bench_linalg [--benchmarks N] [--dir DIR]\n");
+      std::fprintf(stderr, "usage: bench_linalg [--benchmarks N] [--dir DIR] [--rounds R]\n");
       return 2;
     }
   }
@@ -139,61 +144,71 @@ int main(int argc, char** argv) {
               static_cast<double>(fs::file_size("NZ_example.gp2")) / 1e6, openblas_get_num_threads());
 
   con::enable_fp_traps();
-  std::string screen;
-  // The log name and confirmation, the condensing note, the three report pauses, the end.
-  con::redirect("\n\n\n\n\n\n\n", &screen);
-  vs::log().open("Velsift_log.txt");
+  // Rounds of the section, each followed by a bare call: on a machine that other work
+  // shares, the best of each is the figure; the peak memory is the first section's.
+  std::vector<Step> best_steps;
+  double best_total = 0, bare = 0, first_peak = 0;
   vs::Run& r = vs::run();
-  r.token_line = "_NZex";
-  r.token = "NZex";
-  r.gps_file = "NZ_example.gps";
-  r.gp2_file = "NZ_example.gp2";
-  r.svo_file = "g_NZex.svo";
-
-  std::vector<Step> steps;
-  int status = 0;
-  try {
-    steps.push_back(timed("read .GPS file", [] { vs::Read_GPS_File(); }));
-    steps.push_back(timed("read .GP2 file", [] { vs::Read_GP2_File(); }));
-    steps.push_back(timed("read misfit file", [] { vs::Read_Misfit_File(); }));
-    steps.push_back(timed("match and shrink", [] {
-      vs::Match_Benchmarks();
-      vs::Shrink_Covariance();
-    }));
-    steps.push_back(timed("eigen-analysis (dsyevd)", [] { vs::Eigen_Analysis(); }));
-    steps.push_back(timed("d_on_EV, EV_scaled", [] { vs::Project_Misfit(); }));
-    steps.push_back(timed("read covariance-builder log", [] { vs::Read_Ellipsar_Log(); }));
-    steps.push_back(timed("pairing and splitting", [] { vs::Group_Eigenvectors(); }));
-    steps.push_back(timed("fit and reports", [] { vs::Fit_Amplitudes(); }));
-    steps.push_back(timed("ellipse table", [] { vs::Ellipse_Table(); }));
-  } catch (const con::Stop& s) {
-    status = s.status;
+  for (int round = 0; round < rounds; ++round) {
+    std::string screen;
+    // The log name and confirmation, the condensing note, the three report pauses, the end.
+    con::redirect("\n\n\n\n\n\n\n", &screen);
+    vs::log().open("Velsift_log.txt");
+    r = vs::Run{};
+    r.token_line = "_NZex";
+    r.token = "NZex";
+    r.gps_file = "NZ_example.gps";
+    r.gp2_file = "NZ_example.gp2";
+    r.svo_file = "g_NZex.svo";
+    std::vector<Step> steps;
+    int status = 0;
+    try {
+      steps.push_back(timed("read .GPS file", [] { vs::Read_GPS_File(); }));
+      steps.push_back(timed("read .GP2 file", [] { vs::Read_GP2_File(); }));
+      steps.push_back(timed("read misfit file", [] { vs::Read_Misfit_File(); }));
+      steps.push_back(timed("match and shrink", [] {
+        vs::Match_Benchmarks();
+        vs::Shrink_Covariance();
+      }));
+      steps.push_back(timed("eigen-analysis (dsyevd)", [] { vs::Eigen_Analysis(); }));
+      steps.push_back(timed("d_on_EV, EV_scaled", [] { vs::Project_Misfit(); }));
+      steps.push_back(timed("read covariance-builder log", [] { vs::Read_Ellipsar_Log(); }));
+      steps.push_back(timed("pairing and splitting", [] { vs::Group_Eigenvectors(); }));
+      steps.push_back(timed("fit and reports", [] { vs::Fit_Amplitudes(); }));
+      steps.push_back(timed("ellipse table", [] { vs::Ellipse_Table(); }));
+    } catch (const con::Stop& s) {
+      status = s.status;
+    }
+    con::restore();
+    vs::close_log();
+    if (status != 0) {
+      std::fputs(screen.c_str(), stdout);
+      return status;
+    }
+    double total = 0;
+    for (const Step& s : steps) total += s.seconds;
+    if (round == 0) first_peak = steps.back().peak;
+    if (round == 0 || total < best_total) {
+      best_total = total;
+      best_steps = steps;
+    }
+    const double b = bare_dsyevd(r.internal_GP2, r.N2);
+    bare = round == 0 ? b : std::min(bare, b);
+    std::printf("  round %d: section %.3f s, bare dsyevd %.3f s\n", round + 1, total, b);
   }
-  con::restore();
-  if (status != 0) {
-    std::fputs(screen.c_str(), stdout);
-    return status;
-  }
 
-  double total = 0;
-  std::printf("\nn_bench = %d, N2 = %d, perturbations = %d\n\n", r.n_bench, r.N2, r.n_pert);
+  std::printf("\nn_bench = %d, N2 = %d, perturbations = %d; best of %d rounds\n\n", r.n_bench, r.N2, r.n_pert,
+              rounds);
   std::printf("  %-30s %9s %12s\n", "step", "seconds", "peak MB");
-  for (const Step& s : steps) {
-    std::printf("  %-30s %9.3f %12.0f\n", s.name, s.seconds, s.peak);
-    total += s.seconds;
-  }
-  std::printf("  %-30s %9.3f\n", "whole section", total);
-
-  // The same eigen-problem once more, alone, for comparison: the best of two calls.
-  const double bare1 = bare_dsyevd(r.internal_GP2, r.N2), bare2 = bare_dsyevd(r.internal_GP2, r.N2);
-  const double bare = std::min(bare1, bare2);
   double eigen = 0;
-  for (const Step& s : steps)
+  for (const Step& s : best_steps) {
+    std::printf("  %-30s %9.3f %12.0f\n", s.name, s.seconds, s.peak);
     if (std::string(s.name).starts_with("eigen")) eigen = s.seconds;
-  std::printf("\n  bare dsyevd of order %d: %.3f s (best of %.3f and %.3f)\n", r.N2, bare, bare1, bare2);
-  std::printf("  whole section / bare dsyevd: %.2f\n", total / bare);
+  }
+  std::printf("  %-30s %9.3f\n", "whole section", best_total);
+  std::printf("\n  bare dsyevd of order %d: %.3f s\n", r.N2, bare);
+  std::printf("  whole section / bare dsyevd: %.2f\n", best_total / bare);
   std::printf("  one %d x %d matrix: %.0f MB\n", r.N2, r.N2, 8.0 * r.N2 * r.N2 / (1024.0 * 1024.0));
-  // The section's peak: the bare calls after it hold copies of their own.
-  std::printf("  summary %.3f %.3f %.3f %.0f\n", total, eigen, bare, steps.back().peak);
+  std::printf("  summary %.3f %.3f %.3f %.0f\n", best_total, eigen, bare, first_peak);
   return 0;
 }
