@@ -126,7 +126,7 @@ TEST(ReadGP2Pieces, SameAsOnePassOnTheHardCases) {
       {"unreadable, then out of range", 2, "1 1 4.0\n2 2 5.0\n3 3 6.0\n4 4 7.0\nx\n9 9 1.0\n"},
       {"out of range, then unreadable", 2, "1 1 4.0\n2 2 5.0\n3 3 6.0\n4 4 7.0\n9 1 1.0\nx\n"},
       {"out of range split over lines", 2, "1 1 4.0\n2 2 5.0\n3 3 6.0\n4\n0\n1.0\n4 4 7.0\n"},
-      {"non-positive diagonal after an out-of-range record", 2, "1 1 4.0\n2 2 5.0\n3 3 6.0\n4 4 0.0\n5 1 0.1\n"},
+      {"non-positive diagonal after an out-of-range record", 2, "1 1 4.0\n2 2 5.0\n5 1 0.1\n3 3 6.0\n4 4 0.0\n"},
       {"out of range after a non-positive diagonal", 2, "1 1 4.0\n2 2 5.0\n3 3 -6.0\n4 4 7.0\n5 1 0.1\n"},
       {"a diagonal that is not a number is kept", 1, "1 1 nan\n2 2 5.0\n1 2 0.5\n"},
       {"integer too large, value too large", 1, "1 1 4.0\n2 2 5.0\n2147483648 1 0.5\n1 2 1e400\n"},
