@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
   con::enable_fp_traps();
   // Rounds of the section, each followed by a bare call: on a machine that other work
   // shares, the best of each is the figure; the peak memory is the first section's.
-  std::vector<Step> best_steps;
-  double best_total = 0, bare = 0, first_peak = 0;
+  std::vector<Step> best_steps, first_steps;
+  double best_total = 0, bare = 0;
   vs::Run& r = vs::run();
   for (int round = 0; round < rounds; ++round) {
     std::string screen;
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     }
     double total = 0;
     for (const Step& s : steps) total += s.seconds;
-    if (round == 0) first_peak = steps.back().peak;
+    if (round == 0) first_steps = steps;
     if (round == 0 || total < best_total) {
       best_total = total;
       best_steps = steps;
@@ -199,16 +199,17 @@ int main(int argc, char** argv) {
 
   std::printf("\nn_bench = %d, N2 = %d, perturbations = %d; best of %d rounds\n\n", r.n_bench, r.N2, r.n_pert,
               rounds);
-  std::printf("  %-30s %9s %12s\n", "step", "seconds", "peak MB");
+  std::printf("  %-30s %9s %12s\n", "step", "seconds", "peak MB");  // the peak of the first round
   double eigen = 0;
-  for (const Step& s : best_steps) {
-    std::printf("  %-30s %9.3f %12.0f\n", s.name, s.seconds, s.peak);
+  for (std::size_t k = 0; k < best_steps.size(); ++k) {
+    const Step& s = best_steps[k];
+    std::printf("  %-30s %9.3f %12.0f\n", s.name, s.seconds, first_steps[k].peak);
     if (std::string(s.name).starts_with("eigen")) eigen = s.seconds;
   }
   std::printf("  %-30s %9.3f\n", "whole section", best_total);
   std::printf("\n  bare dsyevd of order %d: %.3f s\n", r.N2, bare);
   std::printf("  whole section / bare dsyevd: %.2f\n", best_total / bare);
   std::printf("  one %d x %d matrix: %.0f MB\n", r.N2, r.N2, 8.0 * r.N2 * r.N2 / (1024.0 * 1024.0));
-  std::printf("  summary %.3f %.3f %.3f %.0f\n", best_total, eigen, bare, first_peak);
+  std::printf("  summary %.3f %.3f %.3f %.0f\n", best_total, eigen, bare, first_steps.back().peak);
   return 0;
 }
