@@ -94,8 +94,9 @@ void Shrink_Covariance() {
       }
     });
   }
-  // Nothing after the shrinking reads the full matrix; its memory goes back now.
-  std::vector<double>().swap(r.full_GP2);
+  // Nothing after the shrinking reads the full matrix; its memory is kept for the
+  // eigenvectors, which the eigen-analysis copies in next.
+  Give_Up_Large(r.full_GP2);
 }
 
 void Eigen_Analysis() {

@@ -19,6 +19,10 @@ namespace vs {
 
 namespace {
 
+// Blocks from this size on (bytes) are made resident on all cores and kept for reuse;
+// smaller ones fault in quickly enough on their own.
+constexpr std::size_t large_block = std::size_t{16} << 20;
+
 // The floating-point state of a thread: the environment (exception masks, rounding) and,
 // where the environment leaves it out, the control register with the denormal flushing.
 struct Fp_State {
@@ -84,8 +88,7 @@ void Run_Tasks(int count, const std::function<void(int)>& task) {
 
 void Prefault(void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-  // Small blocks fault in quickly enough on their own.
-  if (bytes < (std::size_t{16} << 20)) return;
+  if (bytes < large_block) return;
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
@@ -102,18 +105,53 @@ void Prefault(void* p, std::size_t bytes) {
 #endif
 }
 
-void Assign_Large(std::vector<double>& v, std::size_t n, double value) {
+namespace {
+
+// A large block that one step gave up, kept for the next large vector: its pages are
+// resident already, while fresh ones would cost a fault a page and giving these back
+// costs as much again.
+std::vector<double>& spare() {
+  static std::vector<double> block;
+  return block;
+}
+
+// The pages of a vector's capacity beyond its size go back to the system.
+void release_tail(std::vector<double>& v) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) / page * page;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+// Room for n values in v: its own, the spare block's, or a fresh block made resident.
+void make_room(std::vector<double>& v, std::size_t n) {
+  if (v.capacity() >= n) return;
   std::vector<double>().swap(v);
+  if (spare().capacity() >= n) {
+    v.swap(spare());
+    return;
+  }
   v.reserve(n);
   Prefault(v.data(), n * sizeof(double));
+}
+
+}  // namespace
+
+void Assign_Large(std::vector<double>& v, std::size_t n, double value) {
+  make_room(v, n);
   v.assign(n, value);
+  release_tail(v);
 }
 
 void Copy_Large(std::vector<double>& v, const std::vector<double>& from) {
-  std::vector<double>().swap(v);
-  v.reserve(from.size());
-  Prefault(v.data(), from.size() * sizeof(double));
+  make_room(v, from.size());
   v.assign(from.begin(), from.end());
+  release_tail(v);
+}
+
+void Give_Up_Large(std::vector<double>& v) {
+  if (v.capacity() * sizeof(double) >= large_block && v.capacity() > spare().capacity()) spare().swap(v);
+  std::vector<double>().swap(v);
 }
 
 }  // namespace vs

@@ -23,8 +23,12 @@ void Run_Tasks(int count, const std::function<void(int)>& task);
 // times in a row. These make the pages of a large block resident on all cores first, so that
 // the fill or copy after it runs at the speed of memory.
 void Prefault(void* p, std::size_t bytes);
-// v = n copies of value, and v = from, for large vectors.
+// v = n copies of value, and v = from, for large vectors: in v's own memory or that of a
+// block given up before when either is large enough (what is left over of it goes back to
+// the system), else in fresh memory made resident first.
 void Assign_Large(std::vector<double>& v, std::size_t n, double value);
 void Copy_Large(std::vector<double>& v, const std::vector<double>& from);
+// Empties v; its memory, when large, is kept for the next of the two above.
+void Give_Up_Large(std::vector<double>& v);
 
 }  // namespace vs
