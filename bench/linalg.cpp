@@ -9,16 +9,15 @@
 // The run (N benchmarks kept, so N2 = 2N, of N + N/10 in the .GPS file) is made by
 // examples/make_run in DIR (default linalg_run_N next to this program) unless it is there
 // already. The bare dsyevd is the library call alone, on a copy of internal_GP2, with its
-// work arrays allocated as a plain caller would. The section and the bare call are run
-// --rounds times (default 2) and the best of each is taken: other work on the machine
-// slows single runs by much more than the difference measured.
+// work arrays already in memory (written once before the call). The section and the bare
+// call are run --rounds times (default 2) and the best of each is taken: other work on the
+// machine slows single runs by much more than the difference measured.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,18 +61,17 @@ Step timed(const char* name, F&& f) {
 
 }  // namespace
 
-// The bare call: dsyevd alone on a copy of a, its work arrays fresh.
+// The bare call: dsyevd alone on a copy of a, its work arrays written once before (warm
+// memory); only the call is timed.
 double bare_dsyevd(const std::vector<double>& a, int n) {
   std::vector<double> copy = a, w(static_cast<std::size_t>(n));
   const int lwork = 1 + 6 * n + 2 * n * n, liwork = 3 + 5 * n;
+  std::vector<double> work(static_cast<std::size_t>(lwork), 0.0);
+  std::vector<int> iwork(static_cast<std::size_t>(liwork), 0);
   int info = 0;
+  con::Fp_Traps_Off quiet;
   const auto t0 = Clock::now();
-  {
-    auto work = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(lwork));
-    auto iwork = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(liwork));
-    con::Fp_Traps_Off quiet;
-    dsyevd_("V", "U", &n, copy.data(), &n, w.data(), work.get(), &lwork, iwork.get(), &liwork, &info, 1, 1);
-  }
+  dsyevd_("V", "U", &n, copy.data(), &n, w.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
   const double s = std::chrono::duration<double>(Clock::now() - t0).count();
   if (info != 0) std::printf("  bare dsyevd: info %d\n", info);
   return s;

@@ -1,5 +1,6 @@
-// The few loops of the analysis that run on all cores: the covariance read, its mirror
-// and its shrinking. Everything else runs on the main thread.
+// The few loops of the analysis that run on all cores (the covariance read, its mirror
+// and its shrinking, and the faulting-in of the large matrices' memory), and the reuse of
+// that memory. Everything else runs on the main thread.
 #pragma once
 
 #include <cstddef>
