@@ -1,13 +1,18 @@
 // Reading speed of the covariance file: a .GP2 of a 2000-benchmark network (4000 x 4000
-// components, upper triangle, about 8 million records) read by Read_GP2_File.
+// components, upper triangle, about 8 million records) read by Read_GP2_File, which spreads
+// the reading over all cores.
+//
+//   bench_gp2_read [N_gps [pieces]]   pieces: cut the file into this many (default: one a core)
 #include <algorithm>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "classifier/log.h"
+#include "classifier/parallel.h"
 #include "classifier/readers.h"
 #include "classifier/run_data.h"
 #include "console/con.h"
@@ -16,6 +21,7 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   const int n_gps = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int pieces = argc > 2 ? std::atoi(argv[2]) : 0;
   const int n2 = 2 * n_gps;
   fs::path dir = fs::temp_directory_path() / "velsift_bench_gp2";
   fs::create_directories(dir);
@@ -64,7 +70,10 @@ int main(int argc, char** argv) {
     vs::run().gps_file = "bench.gps";
     auto t0 = std::chrono::steady_clock::now();
     try {
-      vs::Read_GP2_File();
+      if (pieces > 0)
+        vs::Read_GP2_In_Pieces(pieces, 1);
+      else
+        vs::Read_GP2_File();
     } catch (const con::Stop&) {
       con::restore();
       std::fputs(screen.c_str(), stdout);
@@ -78,8 +87,9 @@ int main(int argc, char** argv) {
   con::restore();
   vs::log().close();
   const long long records = 1LL * n2 * (n2 + 1) / 2;
-  std::printf("%d x %d components, %lld records, %.1f MB read in %.3f s: %.0f MB/s (last diagonal %.4f)\n", n2, n2,
-              records, mb, best, mb / best, last);
+  std::printf("%d x %d components, %lld records, %.1f MB read in %.3f s: %.0f MB/s in %d pieces on %u cores (last diagonal %.4f)\n",
+              n2, n2, records, mb, best, mb / best, pieces > 0 ? pieces : vs::Core_Count(),
+              std::thread::hardware_concurrency(), last);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   return 0;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "classifier/parallel.h"
 #include "console/con.h"
 
 namespace {
@@ -25,8 +26,11 @@ int Call_dsyevd(int n, double* a, double* w) {
   const int lda = n;
   const int lwork = 1 + 6 * n + 2 * n * n;
   const int liwork = 3 + 5 * n;
-  // Uninitialised: dsyevd writes its workspace before reading it.
+  // Uninitialised: dsyevd writes its workspace before reading it. Its pages are made
+  // resident first, on all cores: otherwise the library's first, single-threaded writes to
+  // its 2 n^2 doubles stop for every fresh page.
   auto work = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(lwork));
+  Prefault(work.get(), static_cast<std::size_t>(lwork) * sizeof(double));
   auto iwork = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(liwork));
   int info = 0;
   {

@@ -1,4 +1,5 @@
 // Benchmark matching, covariance shrinking and the eigen-analysis of the shrunken covariance.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "classifier/lapack.h"
 #include "classifier/linalg.h"
 #include "classifier/log.h"
+#include "classifier/parallel.h"
 #include "classifier/run_data.h"
 #include "classifier/sections.h"
 
@@ -77,17 +79,24 @@ void Shrink_Covariance() {
       source[2 * i] = 2 * k;
       source[2 * i + 1] = 2 * k + 1;
     }
-    r.internal_GP2.assign(n2 * n2, 0.0);
+    Assign_Large(r.internal_GP2, n2 * n2, 0.0);
     const double* full = r.full_GP2.data();
     double* out = r.internal_GP2.data();
-    for (std::size_t c = 0; c < n2; ++c) {
-      const double* column = full + source[c] * g2;
-      double* target = out + c * n2;
-      for (std::size_t row = 0; row < n2; ++row) target[row] = column[source[row]];
-    }
+    // Blocks of columns over the cores; each column is gathered from one column of
+    // full_GP2, which stays in cache while it is read.
+    constexpr std::size_t block = 32;
+    Run_Tasks(static_cast<int>((n2 + block - 1) / block), [&](int b) {
+      const std::size_t c1 = std::min(n2, (static_cast<std::size_t>(b) + 1) * block);
+      for (std::size_t c = static_cast<std::size_t>(b) * block; c < c1; ++c) {
+        const double* column = full + source[c] * g2;
+        double* target = out + c * n2;
+        for (std::size_t row = 0; row < n2; ++row) target[row] = column[source[row]];
+      }
+    });
   }
-  // Nothing after the shrinking reads the full matrix; its memory goes back now.
-  std::vector<double>().swap(r.full_GP2);
+  // Nothing after the shrinking reads the full matrix; its memory is kept for the
+  // eigenvectors, which the eigen-analysis copies in next.
+  Give_Up_Large(r.full_GP2);
 }
 
 void Eigen_Analysis() {
@@ -101,7 +110,7 @@ void Eigen_Analysis() {
          dsyevd_max_order);
     Pause_and_Stop();
   }
-  r.EV = r.internal_GP2;
+  Copy_Large(r.EV, r.internal_GP2);
   r.eigval.assign(n2, 0.0);
   const int info = Call_dsyevd(n2, r.EV.data(), r.eigval.data());
   if (info != 0) {
@@ -170,7 +179,7 @@ void Project_Misfit() {
     for (std::size_t i = 0; i < n2; ++i) s += c[i] * d[i];
     r.d_on_EV[j] = s;
   }
-  r.EV_scaled = r.EV;
+  Copy_Large(r.EV_scaled, r.EV);
   double* s = r.EV_scaled.data();
   for (std::size_t c = 0; c < n2; ++c) {
     const double f = std::sqrt(r.eigval[c]);

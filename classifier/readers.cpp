@@ -1,4 +1,4 @@
-// The benchmark file (.GPS), the covariance file (.GP2) and the misfit file (g_{token}.svo).
+// The benchmark file (.GPS) and the misfit file (g_{token}.svo); the covariance file is in readers_gp2.cpp.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -131,21 +131,6 @@ void restart_table(fio::Text_In& file) {
   for (int k = 0; k < 3; ++k) file.next(skipped);
 }
 
-// Copies the lower triangle of an n x n column-major matrix onto the upper, block by
-// block so that both sides stay in cache.
-void mirror_lower_triangle(double* a, long long n) {
-  constexpr long long block = 64;
-  for (long long c0 = 0; c0 < n; c0 += block) {
-    const long long c1 = std::min(n, c0 + block);
-    for (long long r0 = c0; r0 < n; r0 += block) {
-      const long long r1 = std::min(n, r0 + block);
-      // Lower entries (r, c), r > c, of this block go to (c, r).
-      for (long long r = r0; r < r1; ++r)
-        for (long long c = c0; c < std::min(c1, r); ++c) a[c + r * n] = a[r + c * n];
-    }
-  }
-}
-
 // A data line that reads but whose numbers the analysis cannot take.
 [[noreturn]] void out_of_range(const std::string& name, int k, std::string_view site, std::string_view values,
                               std::string_view rule) {
@@ -197,54 +182,6 @@ void Read_GPS_File() {
   file.close();
   con::write("(' ')");
   both("(I8,' GPS sites were read from ',A)", n, r.gps_file);
-}
-
-void Read_GP2_File() {
-  Run& r = run();
-  const long long n2 = 2LL * r.N_gps;
-  r.full_GP2.assign(static_cast<std::size_t>(n2 * n2), 0.0);
-  fio::Text_In file;
-  if (!file.open(r.gp2_file)) {
-    both("('ERROR: This expected .GP2 file was not found (in current folder).')");
-    stop_after_pause();
-  }
-  fio::List_Reader reader(file.text());
-  int i = 0, j = 0;
-  double value = 0;
-  const fio::In_Item items[] = {i, j, value};
-  double* full = r.full_GP2.data();
-  for (;;) {
-    // A record that ends early (a slash) leaves no stale values behind.
-    i = 0;
-    j = 0;
-    value = 0;
-    fio::List_Reader::Status status = reader.read(items);
-    if (status == fio::List_Reader::Status::end_of_file) break;
-    if (status == fio::List_Reader::Status::error) {
-      both("('WARNING: Reading of .GP2 file ',A,' stopped at its line ',I0,',')", r.gp2_file,
-           reader.record_number());
-      both("('         which does not read as a row, a column and a value; the rest of the file was ignored.')");
-      break;
-    }
-    if (i < 1 || i > n2 || j < 1 || j > n2) {
-      both("('ERROR: Line ',I0,' of .GP2 file ',A,': row i = ',I0,', column j = ',I0,' lies outside 1 to ',I0)",
-           reader.record_number(), r.gp2_file, i, j, n2);
-      both("('       (2 components for each of the ',I0,' benchmarks of ',A,').')", r.N_gps, r.gps_file);
-      stop_after_pause();
-    }
-    // Quiet comparison: a value that is not a number is kept like a positive one.
-    if (i == j && std::islessequal(value, 0.0)) {
-      both("('ERROR: Diagonal element is non-positive: ',2I6,E12.4)", i, j, value);
-      stop_after_pause();
-    }
-    // One slot per pair while reading, in the lower triangle: a file listed row by row
-    // of the upper triangle then writes down columns. The later record of a pair wins.
-    const long long hi = std::max(i, j) - 1, lo = std::min(i, j) - 1;
-    full[hi + lo * n2] = value;
-  }
-  file.close();
-  mirror_lower_triangle(full, n2);
-  both("('.GP2 file ',A,' has also been read.')", r.gp2_file);
 }
 
 void Read_Misfit_File() {

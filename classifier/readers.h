@@ -32,7 +32,10 @@ inline constexpr double largest_value = 1.0E10;
 bool On_Globe(double lon, double lat);
 bool Within_Range(double value);
 void Read_GPS_File();     // counting and filling passes of gps_file
-void Read_GP2_File();     // full_GP2 from gp2_file (needs N_gps)
+void Read_GP2_File();     // full_GP2 from gp2_file (needs N_gps), on all cores
+// The same with the file cut into at most `pieces` pieces of at least `smallest_piece`
+// bytes each, one per core (the tests cut small files finely).
+void Read_GP2_In_Pieces(int pieces, std::size_t smallest_piece);
 void Read_Misfit_File();  // counting and filling passes of svo_file
 
 }  // namespace vs

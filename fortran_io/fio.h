@@ -164,8 +164,15 @@ class List_Reader {
  public:
   enum class Status { ok, end_of_file, error };
   explicit List_Reader(std::string_view text) : text_(text) {}
+  // Reads from byte `start` of the text on, a record's first byte; record numbers count
+  // from there (a reader of one piece of a large text).
+  List_Reader(std::string_view text, std::size_t start) : text_(text), pos_(start) {}
   Status read(std::span<const In_Item> items);
+  // The same as read({i, j, value}), quicker for the common record of a covariance file:
+  // the three values on one line, separated by blanks.
+  Status read(int& i, int& j, double& value);
   long record_number() const { return record_; }  // 1-based number of the last record used
+  long records_passed() const { return line_; }    // line ends passed so far
  private:
   std::string_view text_;
   std::size_t pos_ = 0;  // start of the record the next read begins with

@@ -20,6 +20,18 @@ constexpr Separators separators;
 
 inline bool is_separator(char c) { return separators.table[static_cast<unsigned char>(c)]; }
 
+// Moves p past the end of its line (to the end of the text when the line has none).
+void skip_rest_of_line(const char* t, std::size_t n, std::size_t& p, long& line) {
+  if (p >= n) return;
+  const void* nl = std::memchr(t + p, '\n', n - p);
+  if (nl) {
+    p = static_cast<std::size_t>(static_cast<const char*>(nl) - t) + 1;
+    ++line;
+  } else {
+    p = n;
+  }
+}
+
 bool read_integer(std::string_view t, int& value) {
   const char* p = t.data();
   const char* end = p + t.size();
@@ -181,18 +193,48 @@ List_Reader::Status List_Reader::read(std::span<const In_Item> items) {
     if (status != Status::ok) break;
   }
   // The rest of the last record used is skipped.
-  if (p < n) {
-    const void* nl = std::memchr(t + p, '\n', n - p);
-    if (nl) {
-      p = static_cast<const char*>(nl) - t + 1;
-      ++line;
-    } else {
-      p = n;
-    }
-  }
+  skip_rest_of_line(t, n, p, line);
   pos_ = p;
   line_ = line;
   return status;
+}
+
+List_Reader::Status List_Reader::read(int& i, int& j, double& value) {
+  const char* t = text_.data();
+  const std::size_t n = text_.size();
+  std::size_t p = pos_;
+  long line = line_;
+  // Blank lines before the record, as read() skips them.
+  while (p < n && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r' || t[p] == '\n')) {
+    if (t[p] == '\n') ++line;
+    ++p;
+  }
+  // Three plain values on this line, blanks between them; anything else (a comma, a
+  // slash, a repeat count, a quote, a line end, a value that does not read) is left to the
+  // general reader, which then gives the same answer from the same start.
+  std::string_view token[3];
+  bool plain = true;
+  for (int k = 0; k < 3 && plain; ++k) {
+    while (k > 0 && p < n && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r')) ++p;
+    const std::size_t b = p;
+    while (p < n && !is_separator(t[p])) ++p;
+    token[k] = std::string_view(t + b, p - b);
+    plain = !token[k].empty() && (k == 2 || (p < n && t[p] != ',' && t[p] != '/' && t[p] != '\n'));
+  }
+  int fi = 0, fj = 0;
+  double fv = 0;
+  if (!plain || !read_integer(token[0], fi) || !read_integer(token[1], fj) || !read_real(token[2], fv)) {
+    const In_Item items[] = {i, j, value};
+    return read(items);
+  }
+  i = fi;
+  j = fj;
+  value = fv;
+  record_ = line + 1;
+  skip_rest_of_line(t, n, p, line);
+  pos_ = p;
+  line_ = line;
+  return Status::ok;
 }
 
 bool list_read(std::string_view record, std::span<const In_Item> items) {

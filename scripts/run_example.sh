@@ -15,7 +15,9 @@ case $build in
   *) exe=$root/$build/classifier/velsift ;;
 esac
 bash scripts/setup.sh
-bash scripts/build.sh "$build"
+# The program alone: the tests and the benchmarks are not needed to run the example.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target velsift
 
 run_dir="$root/out/example"
 rm -rf "$run_dir"

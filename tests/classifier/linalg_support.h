@@ -42,7 +42,7 @@ inline void set_gps(const std::vector<Point>& at) {
   for (std::size_t k = 0; k < at.size(); ++k) {
     r.gps_Elon.push_back(at[k].lon);
     r.gps_Nlat.push_back(at[k].lat);
-    r.gps_SITE.push_back(fio::format("('G',I0)", static_cast<int>(k + 1)));
+    r.gps_SITE.push_back(std::string("G") + std::to_string(k + 1));
   }
   const std::size_t n = 2 * at.size();
   r.full_GP2.assign(n * n, 0.0);
@@ -64,7 +64,7 @@ inline void set_misfit(const std::vector<Point>& at) {
   for (std::size_t i = 0; i < n; ++i) {
     r.Elon[i] = at[i].lon;
     r.Nlat[i] = at[i].lat;
-    r.SITE[i] = fio::format("('M',I0)", static_cast<int>(i + 1));
+    r.SITE[i] = std::string("M") + std::to_string(i + 1);
   }
   r.svo_file = "g_test.svo";
   r.gps_file = "test.gps";

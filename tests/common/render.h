@@ -21,7 +21,7 @@ struct Gs_Options {
   int dpi = 72;
   double width = 0, height = 0;  // a fixed page of this many points; 0: the file's own
   bool quiet = true;             // -q
-  std::string more;              // further options, as they stand
+  std::string more{};            // further options, as they stand
 };
 
 struct Gs_Result {

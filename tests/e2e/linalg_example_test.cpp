@@ -27,7 +27,7 @@ fs::path generator() {
 }
 
 void generate(const fs::path& dir, const std::string& options) {
-  const std::string cmd = "'" + generator().string() + "' " + options + " --out '" + dir.string() + "'";
+  const std::string cmd = std::string("'") + generator().string() + "' " + options + " --out '" + dir.string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

@@ -157,8 +157,11 @@ TEST(RobustInputFiles, EachBadFileStopsWithAMessage) {
       if (found != std::string::npos) at = found + line.size();
     }
     const auto log = robust::lines_in(dir / "Velsift_log.txt");
-    for (const auto& line : c.screen)
-      if (c.in_log) EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << "not in the log: " << line;
+    for (const auto& line : c.screen) {
+      if (c.in_log) {
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << "not in the log: " << line;
+      }
+    }
     EXPECT_TRUE(robust::outputs_sound(dir));
     for (const auto& f : c.absent) EXPECT_FALSE(fs::exists(dir / f)) << f;
     EXPECT_EQ(r.screen.find("Floating-point fault"), std::string::npos);

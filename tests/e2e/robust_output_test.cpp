@@ -48,7 +48,9 @@ TEST(RobustOutput, FailedWritesStopTheRun) {
       if (found != std::string::npos) at = found + line.size();
     }
     EXPECT_EQ(r.screen.find("Graphics section completed."), std::string::npos);
-    if (!c.log_complete) EXPECT_EQ(r.screen.find("\nLinear-algebra section completed."), std::string::npos);
+    if (!c.log_complete) {
+      EXPECT_EQ(r.screen.find("\nLinear-algebra section completed."), std::string::npos);
+    }
     if (c.log_complete) {
       const auto log = robust::lines_in(dir / "Velsift_log.txt");
       ASSERT_FALSE(log.empty());
