@@ -15,6 +15,7 @@ namespace ai {
 namespace {
 
 constexpr int inout_list_limit = 400;
+constexpr double pi = 3.14159265358979323846;
 // Every lap of the polygon tracing emits at least one inside run, and a path has at most
 // half as many runs as transitions: this many laps trace every polygon (ten alone would
 // drop the polygons of a path cut into more than ten pieces).
@@ -106,6 +107,31 @@ void corner(const Window& w, int p, double& x, double& y) {
     case 4: x = w.right, y = w.top; break;
     default: x = w.right, y = w.bottom; break;
   }
+}
+
+// The corners passed on the way between edge positions a and b (a <= b clockwise, a >= b
+// counterclockwise, either beyond 7 for a way past the bottom-left corner), and lines to them.
+int corners_between(int a, int b) {
+  int count = 0;
+  for (int p = std::min(a, b) + 1; p <= std::max(a, b) - 1; ++p) count += p % 2 == 0;
+  return count;
+}
+void add_corners(const Window& w, int a, int b, bool clockwise) {
+  for (int p = clockwise ? a + 1 : a - 1; clockwise ? p <= b - 1 : p >= b + 1; p += clockwise ? 1 : -1)
+    if (p % 8 % 2 == 0) {
+      double cx, cy;
+      corner(w, p % 8, cx, cy);
+      DLine_To_L12(cx, cy);
+    }
+}
+
+// Once round the whole edge, in the given direction, from the exit (x1, y1) to the entry
+// (x2, y2) at the same place.
+void window_lap(double x1, double y1, bool clockwise, double x2, double y2) {
+  Window w = window();
+  int a = edge_position(w, x1, y1);
+  add_corners(w, clockwise ? a : a + 8, clockwise ? a + 8 : a, clockwise);
+  DLine_To_L12(x2, y2);
 }
 
 // The class of a refined segment from the classes of its ends and of its middle. The copy is
@@ -456,9 +482,90 @@ void fill_window() {
   DEnd_L12_Path(true, false, true);
 }
 
-// Every vertex of a transition lies exactly on the edge, and the walk joins runs at exactly
-// the points it reaches: points are compared for equality, not nearness, so that runs and
-// gaps narrower than a point keep to their own places on the edge.
+// Boundary positions of transitions that differ by no more than this are one place on the
+// edge: the two crossings of one edge point, found from a segment run both ways (the cut of
+// a keyhole path), differ by rounding alone.
+constexpr double same_place = 1e-9;
+
+// A vertex of the refined copy where the path leaves the window (an exit: an inside run ends
+// there) or comes back into it, with its boundary position (reversed for a clockwise path).
+struct Transition {
+  double x, y, position;
+  int vertex;
+  bool exit;
+};
+
+bool one_place(double p, double q) {
+  double d = std::fabs(p - q);
+  return std::min(d, 4.0 - d) <= same_place;  // positions 0 and 4 are one corner
+}
+
+// Transitions at one place (the two sides of a keyhole's cut, an outline that leaves the
+// window and comes back at one point) have no order of their own: the sort leaves them as
+// rounding has it. Each exit is joined to the entry that follows it in the list, so the list
+// must run exit, entry, exit, ... all the way round; within a tie the kinds are set to
+// continue that alternation from the transition before it, each kind kept in its sorted
+// order.
+void alternate_at_ties(std::vector<Transition>& t) {
+  const int m = static_cast<int>(t.size());
+  if (m < 3) return;
+  auto tied = [&](int i) { return one_place(t[i].position, t[(i + m - 1) % m].position); };
+  // Begin after a transition alone at its place, so that the kind before every tie is
+  // settled when the tie is reached; with none, at the start of a tie, which then begins
+  // with an exit.
+  int start = -1;
+  for (int i = 0; i < m && start < 0; ++i)
+    if (!tied(i) && !tied((i + 1) % m)) start = (i + 1) % m;
+  bool last_exit = start >= 0 && t[(start + m - 1) % m].exit;
+  for (int i = 0; i < m && start < 0; ++i)
+    if (!tied(i)) start = i;
+  std::rotate(t.begin(), t.begin() + std::max(start, 0), t.end());
+  for (int i = 0; i < m;) {
+    int j = i + 1;
+    while (j < m && one_place(t[j].position, t[j - 1].position)) ++j;
+    std::vector<Transition> kinds[2];
+    for (int k = i; k < j; ++k) kinds[t[k].exit].push_back(t[k]);
+    std::size_t used[2] = {0, 0};
+    for (int k = i; k < j; ++k) {
+      int kind = last_exit ? 0 : 1;
+      if (used[kind] == kinds[kind].size()) kind = 1 - kind;
+      t[k] = kinds[kind][used[kind]++];
+      last_exit = kind == 1;
+    }
+    i = j;
+  }
+}
+
+// Whether the outside run that begins with refined segment k goes round the window: the
+// direction from the window's centre, followed along the run, turns by a whole turn. (A run
+// outside the window never passes through its centre.)
+bool winds_round_window(int work_slot, int k, int n) {
+  const State& s = state();
+  const double cx = s.ai_window_center_x, cy = s.ai_window_center_y;
+  double x, y;
+  vertex(work_slot, k - 1, x, y);
+  double last = std::atan2(y - cy, x - cx), turned = 0.0;
+  for (int step = 0; step < n && work().mid_class[k] == 'O'; ++step, k = k % n + 1) {
+    const segment_record& r = s.ai_path_data[work_slot][k];
+    const bool curved = s.ai_segment_curved[work_slot][k];
+    const int samples = curved ? 16 : 1;
+    for (int i = 1; i <= samples; ++i) {
+      double px = r[0], py = r[1];
+      if (curved) DMid_Bezier(x, y, r[0], r[1], r[2], r[3], r[4], r[5], double(i) / samples, px, py);
+      double a = std::atan2(py - cy, px - cx), d = a - last;
+      if (d > pi) d -= 2 * pi;
+      if (d < -pi) d += 2 * pi;
+      turned += d;
+      last = a;
+    }
+    vertex(work_slot, k, x, y);
+  }
+  return std::fabs(turned) > pi;
+}
+
+// The walk joins runs at the transitions the list pairs, known by their vertices: two
+// transitions at one point (the sides of a keyhole's cut) are told apart by where they lie
+// on the path, not by their coordinates.
 void trace_filled(int src, int work_slot, int n) {
   State& s = state();
   Work& w = work();
@@ -468,26 +575,27 @@ void trace_filled(int src, int work_slot, int n) {
   bool clockwise;
   DPath_Area(src, area, clockwise);
 
-  static std::vector<double> tx, ty, tpos;
-  tx.clear(), ty.clear(), tpos.clear();
+  static std::vector<Transition> list;
+  list.clear();
   for (int k = 1; k <= n; ++k) {
     int next = k % n + 1;
-    if ((w.mid_class[k] == 'O') == (w.mid_class[next] == 'O')) continue;
-    if (static_cast<int>(tx.size()) >= inout_list_limit)
+    bool out_before = w.mid_class[k] == 'O', out_after = w.mid_class[next] == 'O';
+    if (out_before == out_after) continue;
+    if (static_cast<int>(list.size()) >= inout_list_limit)
       fatal(" ERROR: Increase parameter inout_list_limit.");
     double x, y;
     vertex(work_slot, k, x, y);
     double p = position_of_point(win, x, y);
-    tx.push_back(x);
-    ty.push_back(y);
-    tpos.push_back(clockwise ? 4.0 - p : p);
+    list.push_back({x, y, clockwise ? 4.0 - p : p, k, out_after});
   }
-  int m = static_cast<int>(tx.size());
-  if (m > 2) DSort_Crossings(tpos, tx, ty);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const Transition& a, const Transition& b) { return a.position < b.position; });
+  alternate_at_ties(list);
+  const int m = static_cast<int>(list.size());
 
   for (int k = 1; k <= n; ++k) w.done[k] = w.mid_class[k] == 'O';
   bool open = false;
-  double first_x = 0, first_y = 0;
+  int first = -1, resume = -1;  // vertices of the polygon's first point and of the entry reached
   int laps = 0, limit = lap_limit(m);
   while (laps < limit) {
     int k0 = 0;
@@ -499,15 +607,16 @@ void trace_filled(int src, int work_slot, int n) {
     bool emitting = false, closed_one = false;
     for (int step = 0; step < n && !closed_one; ++step) {
       int k = (k0 - 1 + step) % n + 1;
+      int start = k == 1 ? n : k - 1;  // vertex 0 is vertex n
       double sx, sy;
       vertex(work_slot, k - 1, sx, sy);
       if (w.mid_class[k] != 'O') {
         if (open) {
-          if (sx == s.ai_last_x && sy == s.ai_last_y) emitting = true;
+          if (start == resume) emitting = true;
         } else {
           DNew_L12_Path(1, sx, sy);
           open = true;
-          first_x = sx, first_y = sy;
+          first = start;
           emitting = true;
         }
         if (emitting) {
@@ -516,11 +625,22 @@ void trace_filled(int src, int work_slot, int n) {
         }
       } else if (emitting) {
         int i = 0;
-        while (i < m && !(tx[i] == sx && ty[i] == sy)) ++i;
+        while (i < m && list[i].vertex != start) ++i;
         if (i == m) fatal(" ERROR: Boundary point not found in ordered list.");
         int j = (i + 1) % m;
-        DTrace_Window_Edge(sx, sy, clockwise, tx[j], ty[j]);
-        if (tx[j] == first_x && ty[j] == first_y) {
+        for (int skipped = 1; skipped < m && list[j].exit; ++skipped) j = (j + 1) % m;
+        const Transition& entry = list[j];
+        // An exit and an entry at one place are joined on the spot, unless the outside run
+        // between them goes round the window (a keyhole whose outer edge encloses it): then
+        // the area is bounded by the whole edge.
+        if (!one_place(list[i].position, entry.position))
+          DTrace_Window_Edge(sx, sy, clockwise, entry.x, entry.y);
+        else if (winds_round_window(work_slot, k, n))
+          window_lap(sx, sy, clockwise, entry.x, entry.y);
+        else
+          DLine_To_L12(entry.x, entry.y);
+        resume = entry.vertex;
+        if (entry.vertex == first) {
           end_piece(true, stroked, true);
           open = false;
           closed_one = true;
@@ -568,26 +688,16 @@ void DTrace_Window_Edge(double x1, double y1, bool clockwise, double x2, double 
   Window w = window();
   int a = edge_position(w, x1, y1), b = edge_position(w, x2, y2);
   double turn = (y1 - s.ai_window_center_y) * (x2 - x1) - (x1 - s.ai_window_center_x) * (y2 - y1);
-  int corners[8], count = 0;
   if (clockwise) {
     if (b < a || (a == b && a % 2 == 1 && turn < 0)) b += 8;
-    for (int p = a + 1; p <= b - 1; ++p)
-      if (p % 8 % 2 == 0) corners[count++] = p % 8;
   } else {
     if (a < b || (a == b && a % 2 == 1 && turn > 0)) a += 8;
-    for (int p = a - 1; p >= b + 1; --p)
-      if (p % 8 % 2 == 0) corners[count++] = p % 8;
   }
   // Points within a point of each other are joined straight only when the way between them
   // in this direction is short as well; an exit and an entry that close together but at the
   // two ends of the way round (a narrow gap in the outline) take the way round.
   bool near = std::fabs(x1 - x2) < 1 && std::fabs(y1 - y2) < 1;
-  if (!(near && count <= 1))
-    for (int i = 0; i < count; ++i) {
-      double cx, cy;
-      corner(w, corners[i], cx, cy);
-      DLine_To_L12(cx, cy);
-    }
+  if (!(near && corners_between(a, b) <= 1)) add_corners(w, a, b, clockwise);
   DLine_To_L12(x2, y2);
 }
 

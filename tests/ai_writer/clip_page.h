@@ -252,14 +252,21 @@ inline double written_length(const Out_Path& path) {
   return s;
 }
 
-// No two edges meet except neighbours at their shared vertex (touching and overlapping
-// count as meeting, a neighbour folding back over its predecessor too).
-inline bool simple(const std::vector<Pt>& p) {
-  auto orient = [](Pt a, Pt b, Pt c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
-  auto on = [&](Pt a, Pt b, Pt c) {
+inline double orient(Pt a, Pt b, Pt c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+// Whether segments a-b and c-d have a point in common (touching and overlapping count).
+inline bool segments_meet(Pt a, Pt b, Pt c, Pt d) {
+  auto on = [](Pt a, Pt b, Pt c) {
     return orient(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
            std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
   };
+  if (orient(a, b, c) * orient(a, b, d) < 0 && orient(c, d, a) * orient(c, d, b) < 0) return true;
+  return on(a, b, c) || on(a, b, d) || on(c, d, a) || on(c, d, b);
+}
+
+// No two edges meet except neighbours at their shared vertex (touching and overlapping
+// count as meeting, a neighbour folding back over its predecessor too).
+inline bool simple(const std::vector<Pt>& p) {
   std::size_t n = p.size();
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j) {
@@ -271,10 +278,32 @@ inline bool simple(const std::vector<Pt>& p) {
           return false;
         continue;
       }
-      if (orient(a, b, c) * orient(a, b, d) < 0 && orient(c, d, a) * orient(c, d, b) < 0) return false;
-      if (on(a, b, c) || on(a, b, d) || on(c, d, a) || on(c, d, b)) return false;
+      if (segments_meet(a, b, c, d)) return false;
     }
   return true;
+}
+
+// Whether an edge of the open polyline `line` meets an edge of the closed polygon `p`.
+inline bool meets(const std::vector<Pt>& line, const std::vector<Pt>& p) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    for (std::size_t j = 0; j < p.size(); ++j)
+      if (segments_meet(line[i], line[i + 1], p[j], p[(j + 1) % p.size()])) return true;
+  return false;
+}
+
+// Whether the closed polygon `inner` lies strictly inside the closed polygon `outer`: no
+// edges meet, and a vertex of inner is inside outer (crossing count of a ray to the right).
+inline bool nested(const std::vector<Pt>& outer, const std::vector<Pt>& inner) {
+  std::vector<Pt> ring = inner;
+  ring.push_back(inner[0]);
+  if (meets(ring, outer)) return false;
+  Pt q = inner[0];
+  bool in = false;
+  for (std::size_t i = 0; i < outer.size(); ++i) {
+    Pt a = outer[i], b = outer[(i + 1) % outer.size()];
+    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  }
+  return in;
 }
 
 }  // namespace clip_test

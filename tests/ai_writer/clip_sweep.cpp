@@ -54,6 +54,12 @@ struct Outline {
     start = s;
     controls = c;
   }
+  void describe(testing::Message& m) const {
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      m << " (" << start[i].x << " " << start[i].y << ")";
+      for (const Pt& q : controls[i]) m << " c(" << q.x << " " << q.y << ")";
+    }
+  }
   void draw(bool stroke, bool fill) const {
     ai::DNew_L12_Path(2, start[0].x, start[0].y);
     for (std::size_t i = 0; i < start.size(); ++i) {
@@ -80,6 +86,18 @@ Pt onto_side(Pt p) {
 }
 Pt onto_corner(Pt p) { return {p.x < (L + R) / 2 ? L : R, p.y < (B + T) / 2 ? B : T}; }
 
+// A vertex in direction `angle` from c at a radius in [r_lo, r_hi], snapped onto the
+// nearest side with probability snap and onto the nearest corner with 0.3 snap.
+Pt vertex_at(std::mt19937_64& g, Pt c, double angle, double r_lo, double r_hi, double snap) {
+  std::uniform_real_distribution<double> u(0, 1);
+  double r = r_lo + u(g) * (r_hi - r_lo);
+  Pt p{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+  double s = u(g);
+  if (s < snap) p = onto_side(p);
+  else if (s < 1.3 * snap) p = onto_corner(p);
+  return p;
+}
+
 // A star-shaped outline around c (simple while its angular gaps stay below pi), some
 // vertices snapped onto the edge; curved edges bulge by at least 5 % of their chord, so
 // that none is drawn as a line.
@@ -90,12 +108,7 @@ Outline star(std::mt19937_64& g, Pt c, double r_lo, double r_hi, double snap, bo
   double angle = u(g) * 2 * pi;
   for (int i = 0; i < n; ++i) {
     angle += (0.5 + 0.5 * u(g)) * 2 * pi / n;
-    double r = r_lo + u(g) * (r_hi - r_lo);
-    Pt p{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
-    double s = u(g);
-    if (s < snap) p = onto_side(p);
-    else if (s < 1.3 * snap) p = onto_corner(p);
-    o.start.push_back(p);
+    o.start.push_back(vertex_at(g, c, angle, r_lo, r_hi, snap));
   }
   for (int i = 0; i < n; ++i) {
     Pt a = o.start[i], b = o.start[(i + 1) % n];
@@ -187,6 +200,51 @@ Outline tie_circle(std::mt19937_64& g, bool& drawn_as_circle, double& x, double&
   return circle(x, y, r);
 }
 
+// What the written paths draw: the fills' area and the strokes' length, each with the
+// tolerance of the written coordinates.
+struct Measured {
+  double area = 0, area_tol = 1e-6, length = 0, length_tol = 1e-6;
+};
+Measured measure(const std::vector<Out_Path>& out, bool on_grid, bool curved) {
+  Measured m;
+  for (const Out_Path& p : out) {
+    EXPECT_FALSE(p.segments.empty()) << "a path of one point";
+    for (const Pt& q : p.points()) {
+      EXPECT_GE(q.x, L - 0.05);
+      EXPECT_LE(q.x, R + 0.05);
+      EXPECT_GE(q.y, B - 0.05);
+      EXPECT_LE(q.y, T + 0.05);
+    }
+    if (p.filled()) {
+      m.area += std::fabs(clip_test::signed_area(p));
+      // every written point is rounded to 0.1, by up to 0.05 in x and y (a slit's not);
+      // and a piece of a curve that lies within half a point of its chord is drawn as
+      // that chord (which can stand 0.375 point off the curve)
+      Pt at{p.x0, p.y0};
+      for (const clip_test::Out_Segment& s : p.segments) {
+        Pt end = s.curved ? Pt{s.v[4], s.v[5]} : Pt{s.v[0], s.v[1]};
+        double hull = s.curved ? std::hypot(s.v[0] - at.x, s.v[1] - at.y) + std::hypot(s.v[2] - s.v[0], s.v[3] - s.v[1]) +
+                                     std::hypot(end.x - s.v[2], end.y - s.v[3])
+                               : std::hypot(end.x - at.x, end.y - at.y);
+        m.area_tol += (on_grid ? 1e-9 : 0.08) * hull + (curved && !s.curved ? 0.375 * hull : 0.0);
+        at = end;
+      }
+    } else {
+      m.length += clip_test::written_length(p);
+      m.length_tol += 0.15 * (p.segments.size() + 1);
+    }
+  }
+  return m;
+}
+
+// Length of a closed outline's chords inside the window.
+double inside_length(const std::vector<Pt>& chords) {
+  double s = 0;
+  for (std::size_t i = 0; i < chords.size(); ++i)
+    s += clip_test::clipped_length(chords[i], chords[(i + 1) % chords.size()], L, R, B, T);
+  return s;
+}
+
 TEST(ClipSweep, TiesAgainstAnIndependentClip) {
   clip_test::Traps_On traps;
   std::mt19937_64 g(151515);
@@ -214,11 +272,7 @@ TEST(ClipSweep, TiesAgainstAnIndependentClip) {
     testing::Message where;
     where << "trial " << trial << std::setprecision(17);
     if (as_circle) where << ", circle at " << cx << " " << cy << " radius " << cr;
-    else
-      for (std::size_t i = 0; i < o.start.size(); ++i) {
-        where << " (" << o.start[i].x << " " << o.start[i].y << ")";
-        for (const Pt& q : o.controls[i]) where << " c(" << q.x << " " << q.y << ")";
-      }
+    else o.describe(where);
     SCOPED_TRACE(where);
     clip_test::Clip_Page pg("sweep", 600, 500, L, R, B, T);
     if (as_circle) {
@@ -230,44 +284,196 @@ TEST(ClipSweep, TiesAgainstAnIndependentClip) {
     }
     std::vector<Out_Path> out = pg.finish();  // no warning on the screen either
 
-    double area = 0, area_tol = 1e-6, length = 0, length_tol = 1e-6;
-    for (const Out_Path& p : out) {
-      EXPECT_FALSE(p.segments.empty()) << "a path of one point";
-      for (const Pt& q : p.points()) {
-        EXPECT_GE(q.x, L - 0.05);
-        EXPECT_LE(q.x, R + 0.05);
-        EXPECT_GE(q.y, B - 0.05);
-        EXPECT_LE(q.y, T + 0.05);
-      }
-      if (p.filled()) {
-        area += std::fabs(clip_test::signed_area(p));
-        // every written point is rounded to 0.1, by up to 0.05 in x and y (a slit's not);
-        // and a piece of a curve that lies within half a point of its chord is drawn as
-        // that chord (which can stand 0.375 point off the curve)
-        Pt at{p.x0, p.y0};
-        for (const clip_test::Out_Segment& s : p.segments) {
-          Pt end = s.curved ? Pt{s.v[4], s.v[5]} : Pt{s.v[0], s.v[1]};
-          double hull = s.curved ? std::hypot(s.v[0] - at.x, s.v[1] - at.y) + std::hypot(s.v[2] - s.v[0], s.v[3] - s.v[1]) +
-                                       std::hypot(end.x - s.v[2], end.y - s.v[3])
-                                 : std::hypot(end.x - at.x, end.y - at.y);
-          area_tol += (on_grid ? 1e-9 : 0.08) * hull + (curved && !s.curved ? 0.375 * hull : 0.0);
-          at = end;
-        }
-      } else {
-        length += clip_test::written_length(p);
-        length_tol += 0.15 * (p.segments.size() + 1);
-      }
-    }
+    const Measured m = measure(out, on_grid, curved);
     double expected_area = std::fabs(clip_test::signed_area(clip_test::clip_polygon(chords, L, R, B, T)));
-    double expected_length = 0;
-    for (std::size_t i = 0; i < chords.size(); ++i)
-      expected_length += clip_test::clipped_length(chords[i], chords[(i + 1) % chords.size()], L, R, B, T);
-    EXPECT_NEAR(area, expected_area, area_tol);
-    EXPECT_NEAR(length, expected_length, length_tol + 1e-4 * expected_length);
+    double expected_length = inside_length(chords);
+    EXPECT_NEAR(m.area, expected_area, m.area_tol);
+    EXPECT_NEAR(m.length, expected_length, m.length_tol + 1e-4 * expected_length);
     if (expected_area > 1 && expected_area < (R - L) * (T - B) - 1) ++cut;
   }
   EXPECT_GT(drawn, 3000);
   EXPECT_GT(cut, 1500);
+}
+
+// ---- keyholes ----------------------------------------------------------------------------
+
+// An outer ring and an inner ring drawn as one path: round the outer ring from the cut
+// point, along the cut (a line, or a curve with the given controls) to the inner ring,
+// round it the other way, and back along the cut.
+Outline keyhole(const Outline& outer, const Outline& inner, std::vector<Pt> cut) {
+  Outline o;
+  const std::size_t m = inner.start.size();
+  o.start = outer.start;
+  o.controls = outer.controls;
+  o.start.push_back(outer.start[0]);
+  o.controls.push_back(cut);
+  for (std::size_t i = 0; i < m; ++i) {  // inner edge m - 1 - i, backwards
+    o.start.push_back(inner.start[(m - i) % m]);
+    std::vector<Pt> k = inner.controls[m - 1 - i];
+    if (!k.empty()) std::swap(k[0], k[1]);
+    o.controls.push_back(k);
+  }
+  o.start.push_back(inner.start[0]);
+  if (!cut.empty()) std::swap(cut[0], cut[1]);
+  o.controls.push_back(cut);
+  return o;
+}
+
+// A polygon ring about c that begins at `first`, the angle of which about c is `angle`;
+// its other vertices at radii in [lo, hi], no angular gap above 2 pi / 3 (so that its
+// edges keep at least lo / 2 from c), some snapped onto the edge.
+Outline ring(std::mt19937_64& g, Pt c, Pt first, double angle, double lo, double hi, double snap) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const int n = 5 + static_cast<int>(u(g) * 6);
+  std::vector<double> gap(n);
+  double sum = 0;
+  for (double& w : gap) sum += (w = 0.5 + 0.5 * u(g));
+  Outline o;
+  o.start.push_back(first);
+  for (int i = 0; i + 1 < n; ++i) {
+    angle += gap[i] / sum * 2 * pi;
+    o.start.push_back(vertex_at(g, c, angle, lo, hi, snap));
+  }
+  o.controls.assign(n, {});
+  return o;
+}
+
+// A circle as four Bezier quarters, counterclockwise, beginning at the quarter point in
+// direction q (0 east, 1 north, 2 west, 3 south), at `first` exactly.
+Outline circle_from(Pt c, double r, int q, Pt first) {
+  Outline whole = circle(c.x, c.y, r), o;
+  for (int i = 0; i < 4; ++i) {
+    o.start.push_back(whole.start[(q + i) % 4]);
+    o.controls.push_back(whole.controls[(q + i) % 4]);
+  }
+  o.start[0] = first;
+  return o;
+}
+
+// Keyholes at the ties of the window: the cut across a side (at any angle, or from a
+// corner), the cut along a side's line, the outer ring round the whole window with the
+// cut coming in across a side, and holes reaching out of the window; polygon rings or
+// circles.
+struct Keyhole {
+  Outline outer, inner, path;
+  std::vector<Pt> cut_chords;  // short of the cut's ends
+};
+Keyhole keyhole_case(std::mt19937_64& g, int kind) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const int side = static_cast<int>(u(g) * 4);
+  const double normal = side * pi / 2 - pi / 2;  // outward normal of side 1 (bottom), 2, 3, 4
+  const Pt nrm{std::round(std::cos(normal)), std::round(std::sin(normal))};
+  const Pt along{-nrm.y, nrm.x};
+  auto point_on_side = [&](double f) {  // f of the side's length, from its start corner
+    Pt a = side == 0 ? Pt{L, B} : side == 1 ? Pt{R, B} : side == 2 ? Pt{R, T} : Pt{L, T};
+    double len = side % 2 == 0 ? R - L : T - B;
+    return Pt{a.x + along.x * f * len, a.y + along.y * f * len};
+  };
+  bool circles = u(g) < 0.3;
+  double lo = 120, hi = 260, r_in = 20 + u(g) * 34, r_out = lo + u(g) * (hi - lo);
+  Pt c, outer_first, inner_first;
+  double angle;
+  switch (kind) {
+    case 0: {  // across a side, the hole inside or reaching out of the window
+      angle = normal + (circles ? 0.0 : (u(g) - 0.5) * 1.2);
+      Pt dir{std::cos(angle), std::sin(angle)};
+      if (circles) dir = nrm;
+      double d = (r_in + u(g) * (r_out - r_in)) * (dir.x * nrm.x + dir.y * nrm.y);
+      Pt on = point_on_side(-0.1 + 1.2 * u(g));
+      c = {on.x - nrm.x * d, on.y - nrm.y * d};
+      outer_first = {c.x + r_out * dir.x, c.y + r_out * dir.y};
+      inner_first = {c.x + r_in * dir.x, c.y + r_in * dir.y};
+      if (!circles && u(g) < 0.2) {  // the cut from a corner
+        outer_first = onto_corner(outer_first);
+        c = {outer_first.x - r_out * dir.x, outer_first.y - r_out * dir.y};
+        inner_first = {c.x + r_in * dir.x, c.y + r_in * dir.y};
+      }
+      break;
+    }
+    case 1: {  // along a side's line: the cut and the ring centre on it exactly
+      c = point_on_side(-0.1 + 1.2 * u(g));
+      double way = u(g) < 0.5 ? 1 : -1;
+      angle = normal + way * pi / 2;
+      Pt dir{way * along.x, way * along.y};
+      outer_first = {c.x + r_out * dir.x, c.y + r_out * dir.y};
+      inner_first = {c.x + r_in * dir.x, c.y + r_in * dir.y};
+      if (side % 2 == 0) outer_first.y = inner_first.y = c.y;
+      else outer_first.x = inner_first.x = c.x;
+      break;
+    }
+    default: {  // the outer ring round the window, the hole anywhere near its middle
+      lo = 420, hi = 600, r_out = lo + u(g) * (hi - lo), r_in = 60 + u(g) * 129;
+      c = {(L + R) / 2 + (u(g) - 0.5) * 160, (B + T) / 2 + (u(g) - 0.5) * 160};
+      angle = circles ? normal : u(g) * 2 * pi;
+      Pt dir{std::cos(angle), std::sin(angle)};
+      if (circles) dir = nrm;
+      outer_first = {c.x + r_out * dir.x, c.y + r_out * dir.y};
+      inner_first = {c.x + r_in * dir.x, c.y + r_in * dir.y};
+      break;
+    }
+  }
+  Keyhole k;
+  if (circles) {
+    int quarter = (side + 3) % 4;  // the quarter point facing out of the side
+    if (kind == 1) quarter = angle > normal ? (quarter + 1) % 4 : (quarter + 3) % 4;
+    k.outer = circle_from(c, r_out, quarter, outer_first);
+    k.inner = circle_from(c, r_in, quarter, inner_first);
+  } else {
+    k.outer = ring(g, c, outer_first, angle, lo, hi, 0.3);
+    k.inner = ring(g, c, inner_first, angle, 0.15 * lo, 0.45 * lo, 0.2);
+  }
+  std::vector<Pt> cut;
+  if (kind != 1 && u(g) < 0.3) {  // a curved cut, bulging to one side
+    Pt a = outer_first, b = inner_first;
+    double dx = b.x - a.x, dy = b.y - a.y, s1 = (u(g) - 0.5) * 0.3, s2 = (u(g) - 0.5) * 0.3;
+    cut = {{a.x + dx / 3 - dy * s1, a.y + dy / 3 + dx * s1}, {a.x + 2 * dx / 3 - dy * s2, a.y + 2 * dy / 3 + dx * s2}};
+  }
+  k.path = keyhole(k.outer, k.inner, cut);
+  for (int i = 0; i <= 16; ++i) {
+    double t = 0.001 + 0.998 * i / 16;
+    k.cut_chords.push_back(cut.empty() ? Pt{outer_first.x + t * (inner_first.x - outer_first.x),
+                                            outer_first.y + t * (inner_first.y - outer_first.y)}
+                                       : clip_test::bezier_point(outer_first, cut[0], cut[1], inner_first, t));
+  }
+  if (u(g) < 0.5) k.path.reverse();
+  return k;
+}
+
+// Keyhole paths against the independent clip: the fill's area is the outer ring's clip
+// less the inner ring's, and the strokes' length that of the whole path (the cut twice)
+// inside the window.
+TEST(ClipSweep, KeyholesAgainstAnIndependentClip) {
+  clip_test::Traps_On traps;
+  std::mt19937_64 g(1515151);
+  int drawn = 0, clipped = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const Keyhole k = keyhole_case(g, trial % 3);
+    const std::vector<Pt> outer_24 = k.outer.chords(24), inner_24 = k.inner.chords(24);
+    // (snapped vertices may turn a ring over, or let the cut cross it)
+    if (!clip_test::simple(outer_24) || !clip_test::simple(inner_24) || !clip_test::nested(outer_24, inner_24) ||
+        clip_test::meets(k.cut_chords, outer_24) || clip_test::meets(k.cut_chords, inner_24) ||
+        clip_test::signed_area(outer_24) < 0 || clip_test::signed_area(inner_24) < 0)
+      continue;
+    const std::vector<Pt> outer = k.outer.chords(256), inner = k.inner.chords(256);
+    ++drawn;
+    testing::Message where;
+    where << "trial " << trial << std::setprecision(17);
+    k.path.describe(where);
+    SCOPED_TRACE(where);
+    clip_test::Clip_Page pg("keyholes", 600, 500, L, R, B, T);
+    k.path.draw(false, true);
+    k.path.draw(true, false);
+    const bool curved = std::any_of(k.path.controls.begin(), k.path.controls.end(), [](const auto& c) { return !c.empty(); });
+    const Measured m = measure(pg.finish(), false, curved);
+    double expected_area = std::fabs(clip_test::signed_area(clip_test::clip_polygon(outer, L, R, B, T))) -
+                           std::fabs(clip_test::signed_area(clip_test::clip_polygon(inner, L, R, B, T)));
+    double expected_length = inside_length(k.path.chords(256));
+    EXPECT_NEAR(m.area, expected_area, m.area_tol);
+    EXPECT_NEAR(m.length, expected_length, m.length_tol + 1e-4 * expected_length);
+    if (expected_area > 1 && expected_area < (R - L) * (T - B) - 1) ++clipped;
+  }
+  EXPECT_GT(drawn, 1000);
+  EXPECT_GT(clipped, 800);
 }
 
 }  // namespace

@@ -426,6 +426,35 @@ TEST_F(Sweep, FilledAreasMatchTheInverseProjection) {
   next_page();
 }
 
+// Latitude bands drawn as one keyhole path on an oblique Albers map at scales where the
+// band runs off the window: the window cuts the outer parallel and the cut meridian, and
+// the two sides of the cut cross the window's edge at one point. The area north of the
+// band stays empty.
+TEST_F(Sweep, KeyholesCutByTheWindowEdge) {
+  std::vector<Map_Setup> all = setups();
+  const Map_Setup& s = *std::find_if(all.begin(), all.end(), [](const Map_Setup& m) { return m.name == "Albers axis -20,50"; });
+  struct Row {
+    double scale, south, north_lat, cut;
+  };
+  const Row rows[] = {{100e6, 45, 65, 190}, {80e6, 50, 70, 190}, {250e6, 45, 65, 190}};
+  int page_number = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "1:" << r.scale << ", band " << r.south << ".." << r.north_lat << " cut "
+                                    << r.cut);
+    if (page_number++ > 0) next_page();
+    mp::DSet_Zoom(r.scale);
+    s.set();
+    red_fill();
+    band(r.cut, r.south, r.north_lat, false, true, true);
+    Image img = finish_and_render();
+    std::vector<Region> regions{[=](double, double lat) { return lat > r.south && lat < r.north_lat; }};
+    int inside = 0;
+    EXPECT_EQ(mask_mismatches(img, s, regions, r.scale, inside), 0);
+    EXPECT_GT(inside, 0);
+  }
+  next_page();
+}
+
 // ---- small circles where they are on the sphere ---------------------------------------
 
 // Seeded small circles near the projection point of every projection at 1:1e8, and a
