@@ -35,6 +35,10 @@ struct Ending {
 };
 constexpr Ending fp_fault = {
     SIGFPE, "ERROR: Floating-point fault (invalid operation, division by zero or overflow); the program stops."};
+// The covariance file is read through a mapping: one cut short by another program meanwhile
+// faults on the first missing page, on whichever thread reads it.
+constexpr Ending bus_fault = {
+    SIGBUS, "ERROR: A file was cut short by another program while it was read (SIGBUS); the program stops."};
 constexpr Ending stop_signals[] = {
     {SIGINT, "ERROR: Interrupted (SIGINT); the program stops."},
     {SIGTERM, "ERROR: Terminated (SIGTERM); the program stops."},
@@ -72,6 +76,9 @@ void say(const char* text) {
 
 extern "C" void on_fp_fault(int) { end_run(fp_fault.line, 3); }
 
+// A fault of the thread that met it: returning would only meet it again.
+extern "C" void on_bus_fault(int) { end_run(bus_fault.line, 128 + SIGBUS); }
+
 extern "C" void on_stop_signal(int number) {
   // A signal sent to the process may land on a worker thread of the linear-algebra
   // library; the main thread is the one whose files are to be put in order.
@@ -107,6 +114,10 @@ void catch_stop_signals() {
     if (sigaction(e.number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(e.number, &sa, nullptr);
   }
+  struct sigaction bus {};
+  bus.sa_handler = on_bus_fault;
+  bus.sa_mask = endings_mask();
+  sigaction(SIGBUS, &bus, nullptr);
   // A screen whose reader has gone is then a failed write, which the screen reports.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

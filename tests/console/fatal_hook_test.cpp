@@ -2,12 +2,15 @@
 // process ends, and the screen that fails (in child processes, so the test program keeps
 // its own floating-point environment and handlers).
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -101,6 +104,31 @@ TEST(StopSignals, EachEndsTheRunAsATrapDoes) {
   });
   EXPECT_EQ(t.exit_status, 128 + SIGTERM);
   EXPECT_EQ(t.err, "\n ERROR: Terminated (SIGTERM); the program stops.\n[main]");
+}
+
+// A file mapped for reading and cut short by another program faults on its missing pages:
+// the run ends with its message, from whichever thread met it, never in a loop of faults.
+TEST(StopSignals, AMappedFileCutShortEndsTheRun) {
+  static std::string name;
+  name = (std::filesystem::temp_directory_path() / ("velsift_cut_" + std::to_string(getpid()))).string();
+  const con_test::Child e = con_test::run_child([] {
+    con::enable_fp_traps();
+    con::catch_stop_signals();
+    con::on_fatal_signal([](const char*) { say("[hook]"); });
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (fd < 0 || ftruncate(fd, 4 * page) != 0) _exit(99);
+    auto* p = static_cast<volatile char*>(mmap(nullptr, 4 * page, PROT_READ, MAP_SHARED, fd, 0));
+    if (p == MAP_FAILED || ftruncate(fd, 0) != 0) _exit(98);
+    std::thread([p, page] {
+      char c = p[2 * page];
+      (void)c;
+      say("[not reached]");
+    }).join();
+  });
+  std::filesystem::remove(name);
+  EXPECT_EQ(e.exit_status, 128 + SIGBUS);
+  EXPECT_EQ(e.err, "\n ERROR: A file was cut short by another program while it was read (SIGBUS); the program stops.\n[hook]");
 }
 
 // A signal ignored when the program starts (nohup, a background job) stays ignored, and a
