@@ -26,9 +26,10 @@ constexpr double pi = 3.14159265358979;
 constexpr double two_pi = 6.28318530717959;
 constexpr double half_pi = 1.5707963267949;
 constexpr int WorkSpace = 1000;
-// Steps allowed to a closed contour round an interior extremum before it is given up (a
-// ring of the element's size needs well under a hundred).
+// Steps and pieces allowed to a closed contour round an interior extremum before it is given
+// up (a ring of the element's size needs well under a hundred steps and some tens of pieces).
 constexpr int ring_steps = 1000;
+constexpr int ring_pieces = 300;
 
 using vec3::cross;
 using vec3::sub;
@@ -848,7 +849,8 @@ void trace_rings(const Element& el, double interval, double base_step, const uve
       double turned = 0.0;
       bool complete = false, dropped = false;
       double length = step, travelled = 0, taken = 0, outside = 0;
-      while (travelled <= ring_steps * (base_step / step) && !complete) {
+      // (A ring that never turns round its centre must not take the work space.)
+      while (travelled <= ring_steps * (base_step / step) && w.n_edges - before < ring_pieces && !complete) {
         double s, gs, ge, sx[3];
         const uvec X = contour_step(el, current, d, step, length, sp.level, s, gs, ge, taken);
         travelled += taken;
