@@ -4,13 +4,13 @@
 // steps, closed contours round an interior minimum or maximum are found by a search from
 // the edges, and the bands are closed from contour and side pieces.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "ai_writer/ai.h"
-#include "ai_writer/curves.h"
 #include "console/con.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
@@ -26,9 +26,10 @@ constexpr double pi = 3.14159265358979;
 constexpr double two_pi = 6.28318530717959;
 constexpr double half_pi = 1.5707963267949;
 constexpr int WorkSpace = 1000;
-// Steps allowed to a closed contour round an interior extremum before it is given up (a
-// ring of the element's size needs well under a hundred).
+// Steps and pieces allowed to a closed contour round an interior extremum before it is given
+// up (a ring of the element's size needs well under a hundred steps and some tens of pieces).
 constexpr int ring_steps = 1000;
+constexpr int ring_pieces = 300;
 
 using vec3::cross;
 using vec3::sub;
@@ -74,7 +75,6 @@ struct Edge {
 struct Work {
   std::vector<Start_Point> starts;
   std::vector<Edge> edges;
-  std::vector<double> cross_t, cross_level;
   int n_starts = 0, n_edges = 0, n_cross = 0;
   void clear() {
     starts.clear();
@@ -102,8 +102,6 @@ Work& work() {
   if (w.starts.capacity() == 0) {
     w.starts.reserve(WorkSpace);
     w.edges.reserve(WorkSpace);
-    w.cross_t.reserve(WorkSpace);
-    w.cross_level.reserve(WorkSpace);
   }
   return w;
 }
@@ -160,13 +158,10 @@ uvec contour_step(const Element& el, const uvec& current, double d, double step,
   }
 }
 
-// A piece of a side from S to C; the speed at its middle widens J, I. Its band is the one
-// beside the levels crossed at its ends (ends without a crossing pass NaN), on the side of
-// the middle's speed; only a piece that meets no level, or levels two or more apart, takes
-// the band of its middle. (A level that grazes the piece between its ends, too shallow for
-// the walk to see, must not give it a band that no crossing bounds.)
-Edge side_edge(const Element& el, const uvec& S, const uvec& C, const uvec& pole, double interval, double level_S,
-               double level_C, double& J, double& I) {
+// A piece of a side from S to C in the band `band` (NaN: the band of the speed at its middle);
+// the speed at its middle widens J, I.
+Edge side_edge(const Element& el, const uvec& S, const uvec& C, const uvec& pole, double interval, double band,
+               double& J, double& I) {
   double m, gs, ge;
   uvec mid{S[0] + C[0], S[1] + C[1], S[2] + C[2]};
   el.speed(unit_of(mid), m, gs, ge);
@@ -174,21 +169,137 @@ Edge side_edge(const Element& el, const uvec& S, const uvec& C, const uvec& pole
   I = std::max(I, m);
   Edge e{};
   e.contour = false;
-  const bool at_S = !std::isnan(level_S), at_C = !std::isnan(level_C);
-  if (at_S && at_C && std::fabs(std::fabs(level_S - level_C) - interval) < 0.5 * interval) {
-    e.level = 0.5 * (level_S + level_C);
-  } else if ((at_S || at_C) && !(at_S && at_C && level_S != level_C)) {
-    const double L = at_S ? level_S : level_C;
-    e.level = m < L ? L - 0.5 * interval : L + 0.5 * interval;
-  } else {
-    e.level = (std::floor(m / interval) + 0.5) * interval;
-  }
+  e.level = std::isnan(band) ? (std::floor(m / interval) + 0.5) * interval : band;
   e.use_count = 1;
   e.start = S;
   e.end = C;
   e.pole = pole;
   e.left_is_higher = true;
   return e;
+}
+
+// The speed along a side, exactly. With q = P + u (Q - P) on the chord, the interpolated
+// velocity is a linear map M of q, and the speed at the point q / |q| is |q x Mq| / |q|^2;
+// so |q x Mq|^2 - level^2 |q|^4 is a quartic in u whose roots in (0, 1) are the level's
+// crossings. They are found between the turning points of the quartic (those of its cubic
+// derivative lie between the roots of its quadratic second derivative), so a level that
+// grazes the side is seen however shallow the graze, and each crossing is known to rise or
+// fall along the side without asking the gradient.
+struct Side_Speed {
+  double F[5];  // |q x Mq|^2 by powers of u
+  double B[3];  // |q|^2
+
+  Side_Speed(const Element& el, const uvec& P, const uvec& Q) {
+    const uvec p = unit_of(P), d = sub(unit_of(Q), p);
+    uvec u[3];
+    for (int j = 0; j < 3; ++j) u[j] = unit_of(el.n[j]);
+    uvec Mp{0, 0, 0}, Md{0, 0, 0};
+    for (int j = 0; j < 3; ++j) {
+      const uvec kl = cross(u[(j + 1) % 3], u[(j + 2) % 3]);
+      const double den = mp::DDot(u[j], kl);
+      uvec south, east;
+      mp::DLocal_Theta(u[j], south);
+      mp::DLocal_Phi(u[j], east);
+      const double np = mp::DDot(p, kl) / den, nd = mp::DDot(d, kl) / den;
+      for (int k = 0; k < 3; ++k) {
+        const double W = el.south[j] * south[k] + el.east[j] * east[k];
+        Mp[k] += np * W;
+        Md[k] += nd * W;
+      }
+    }
+    const uvec a = cross(p, Mp), b1 = cross(p, Md), b2 = cross(d, Mp), c = cross(d, Md);
+    const uvec b{b1[0] + b2[0], b1[1] + b2[1], b1[2] + b2[2]};
+    F[0] = mp::DDot(a, a);
+    F[1] = 2 * mp::DDot(a, b);
+    F[2] = mp::DDot(b, b) + 2 * mp::DDot(a, c);
+    F[3] = 2 * mp::DDot(b, c);
+    F[4] = mp::DDot(c, c);
+    B[0] = mp::DDot(p, p);
+    B[1] = 2 * mp::DDot(p, d);
+    B[2] = mp::DDot(d, d);
+  }
+
+  // The quartic of `level` by powers of u.
+  std::array<double, 5> of_level(double level) const {
+    const double L2 = level * level;
+    return {F[0] - L2 * B[0] * B[0], F[1] - L2 * 2 * B[0] * B[1], F[2] - L2 * (B[1] * B[1] + 2 * B[0] * B[2]),
+            F[3] - L2 * 2 * B[1] * B[2], F[4] - L2 * B[2] * B[2]};
+  }
+  static double value(const std::array<double, 5>& g, double u) {
+    return (((g[4] * u + g[3]) * u + g[2]) * u + g[1]) * u + g[0];
+  }
+  static double slope(const std::array<double, 5>& g, double u) {
+    return ((4 * g[4] * u + 3 * g[3]) * u + 2 * g[2]) * u + g[1];
+  }
+};
+
+int sign_of(double x) { return (x > 0) - (x < 0); }
+
+// The level a node's speed lies on, or NaN. A speed a rounding residue off a level is on it:
+// the contour through the node must not be found as a crossing of one side a hair away.
+// (A speed of 0 is a minimum, not a line: no contour of level 0 starts there.)
+double node_level(double s, double interval) {
+  const double level = std::round(s / interval) * interval;
+  return level > 0.0 && std::fabs(s - level) <= 1e-12 * interval ? level : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The u in [a, b] where f, of sign `sa` at a and the other sign at b, changes sign.
+template <class Fn>
+double bisect(const Fn& f, double a, double b, int sa) {
+  for (int i = 0; i < 200 && a < b; ++i) {
+    const double m = 0.5 * (a + b);
+    if (m <= a || m >= b) break;
+    (sign_of(f(m)) == sa ? a : b) = m;
+  }
+  return 0.5 * (a + b);
+}
+
+struct Side_Crossing {
+  double u, level;
+  bool rising;  // the speed rises through the level going from P to Q
+};
+
+// The crossings of `level` on the side, given the signs of speed - level at P and Q (0 at a
+// node on the level, which is no crossing of the side).
+void crossings_of(const Side_Speed& side, double level, int sign_P, int sign_Q, std::vector<Side_Crossing>& out,
+                  Work& w) {
+  const std::array<double, 5> g = side.of_level(level);
+  // Where the slope turns: the roots of the second derivative split [0, 1] into pieces on
+  // which the slope is monotone, so each holds at most one turning point.
+  std::vector<double> cuts{0.0};
+  {
+    const double A = 12 * g[4], B = 6 * g[3], C = 2 * g[2];
+    std::vector<double> r;
+    if (A != 0.0) {
+      const double D = B * B - 4 * A * C;
+      if (D > 0.0) {
+        const double q = -0.5 * (B + std::copysign(std::sqrt(D), B));
+        r.push_back(q / A);
+        if (q != 0.0) r.push_back(C / q);
+      }
+    } else if (B != 0.0) {
+      r.push_back(-C / B);
+    }
+    std::sort(r.begin(), r.end());
+    for (double x : r)
+      if (x > 0.0 && x < 1.0) cuts.push_back(x);
+    cuts.push_back(1.0);
+  }
+  std::vector<double> turns{0.0};
+  auto g1 = [&](double u) { return Side_Speed::slope(g, u); };
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const int sa = sign_of(g1(cuts[i])), sb = sign_of(g1(cuts[i + 1]));
+    if (sa != 0 && sb != 0 && sa != sb) turns.push_back(bisect(g1, cuts[i], cuts[i + 1], sa));
+  }
+  turns.push_back(1.0);
+  auto g0 = [&](double u) { return Side_Speed::value(g, u); };
+  for (std::size_t i = 0; i + 1 < turns.size(); ++i) {
+    const double a = turns[i], b = turns[i + 1];
+    const int sa = a == 0.0 ? sign_P : sign_of(g0(a)), sb = b == 1.0 ? sign_Q : sign_of(g0(b));
+    if (sa == 0 || sb == 0 || sa == sb) continue;
+    DNext_WorkSpace_Point(w.n_cross);
+    out.push_back({bisect(g0, a, b, sa), level, sb > 0});
+  }
 }
 
 // Finds the level crossings along side P-Q, adding the start points of the contours that
@@ -219,9 +330,7 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
     return;
   }
 
-  double threshold = 0.0;
-  // (A speed of 0 is a minimum, not a line: no contour of level 0 starts there.)
-  if (std::fmod(sP, interval) == 0.0 && sP > 0.0) {
+  if (const double level = node_level(sP, interval); !std::isnan(level)) {
     // Does the contour through the node enter the triangle (between the two sides at P)?
     double aT = mp::DRelative_Compass(P, T);
     double az = azP;
@@ -234,116 +343,70 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
       if (aT > c) c += two_pi;
       inside = aT < c && c < az;
     }
-    if (inside) w.add_start({P, sP, c, false});
-    threshold = 0.001;
+    if (inside) w.add_start({P, level, c, false});
   }
 
-  uvec S = P;
-  double M = 0.0, L = sP, a = dP;
+  const Side_Speed side(el, P, Q);
+  std::vector<Side_Crossing> found;
+  w.n_cross = 0;
+  // Every level up to one above the highest speed sampled along the side: the speed has
+  // no sharp peak (it may dip sharply, toward a zero of the velocity, but not rise so).
+  // The speeds sampled widen J, I too: an extremum of the side is no interior one.
+  double high = std::max(sP, sQ);
+  J = std::min({J, sP, sQ});
+  I = std::max(I, high);
+  for (int i = 1; i < 32; ++i) {
+    const double u = i / 32.0, b = (side.B[2] * u + side.B[1]) * u + side.B[0];
+    const double f = (((side.F[4] * u + side.F[3]) * u + side.F[2]) * u + side.F[1]) * u + side.F[0];
+    const double s = std::sqrt(std::max(f, 0.0)) / b;
+    high = std::max(high, s);
+    J = std::min(J, s);
+    I = std::max(I, s);
+  }
+  const double on_P = node_level(sP, interval), on_Q = node_level(sQ, interval);
+  for (int j = 1, last = con::DFloor_Int(high / interval) + 1; j <= last; ++j) {
+    const double level = j * interval;
+    crossings_of(side, level, level == on_P ? 0 : sign_of(sP - level), level == on_Q ? 0 : sign_of(sQ - level),
+                 found, w);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Side_Crossing& a, const Side_Crossing& b) { return a.u < b.u || (a.u == b.u && a.level < b.level); });
+
+  // Two crossings of one level a thousandth of the side apart bound a sliver that no
+  // drawing shows and no trace resolves: the level only touches the side there.
+  // So does a crossing that close to a node on its level.
+  if (!found.empty() && found.front().level == on_P && found.front().u < 1e-3) found.erase(found.begin());
+  if (!found.empty() && found.back().level == on_Q && found.back().u > 1 - 1e-3) found.pop_back();
+  for (std::size_t i = 0; i + 1 < found.size();) {
+    if (found[i].level == found[i + 1].level && found[i + 1].u - found[i].u < 1e-3) {
+      found.erase(found.begin() + static_cast<long>(i), found.begin() + static_cast<long>(i) + 2);
+      i = i > 0 ? i - 1 : 0;
+    } else {
+      ++i;
+    }
+  }
   constexpr double none = std::numeric_limits<double>::quiet_NaN();
-  // The level crossed at S, or none (a node off the levels).
-  double level_S = std::fmod(sP, interval) == 0.0 && sP > 0.0 ? sP : none;
-  // A crossing at side fraction F: a start point into the triangle and the side piece up to it.
-  auto cross_at = [&](double F) {
-    uvec C;
-    double azC;
-    DPoint_on_Arc(P, Q, F, C, azC);
+  const uvec p = unit_of(P), d = sub(unit_of(Q), p);
+  uvec S = P;
+  double band = none;
+  for (const Side_Crossing& x : found) {
+    const uvec C = unit_of({p[0] + x.u * d[0], p[1] + x.u * d[1], p[2] + x.u * d[2]});
     double sC, gsC, geC;
     el.speed(C, sC, gsC, geC);
-    a = along(gsC, geC, azC);
-    double level = std::floor(sC / interval + 0.5) * interval;
+    // Into the triangle, which lies to the left of the side: where the speed rises along
+    // the side the higher speeds lie to the right of the way in.
+    const bool lih = !x.rising;
     double c = con::DSafe_Atan2(gsC, geC);
-    // Into the triangle, which lies to the left of the side.
-    if (!(std::cos(c) * std::cos(azC - half_pi) + std::sin(c) * std::sin(azC - half_pi) > 0.0)) c += pi;
-    w.add_start({C, level, c, false});
-    if (distinct(S, C)) w.add_edge(side_edge(el, S, C, side_pole, interval, level_S, level, J, I));
+    if (higher_left(dir_of(c), gsC, geC) != lih) c += pi;
+    w.add_start({C, x.level, c, false});
+    // (As (k + 0.5) x interval for a whole k, like the band of a middle speed: equal bands
+    // must compare equal.)
+    const double k = std::round(x.level / interval), below = (k - 0.5) * interval, above = (k + 0.5) * interval;
+    if (distinct(S, C)) w.add_edge(side_edge(el, S, C, side_pole, interval, x.rising ? below : above, J, I));
     S = C;
-    level_S = level;
-    M = F;
-    L = level;
-    threshold = 0.001;
-  };
-  while (M < 0.999) {
-    double f = std::min(0.999, M + 0.1);
-    uvec X;
-    double az, sX, gs, ge, b, p0, p1;
-    // The step is halved (down to 1/64 of its length) while the quadratic misses the speed
-    // at its middle by more than a twentieth of the interval: near a zero of the velocity
-    // the speed dips in a sharp cone, which one quadratic over the step would smooth over,
-    // levels and all.
-    for (;;) {
-      DPoint_on_Arc(P, Q, f, X, az);
-      el.speed(X, sX, gs, ge);
-      b = along(gs, ge, az);
-      const double h = (f - M) * arc;
-      p0 = (sX - L) + (a - b) * h / 2;
-      p1 = (sX - L) - (a - b) * h / 2;
-      if (f - M <= 0.1 / 64) break;
-      uvec mid_point;
-      double mid_az, s_mid, gs_mid, ge_mid;
-      DPoint_on_Arc(P, Q, 0.5 * (M + f), mid_point, mid_az);
-      el.speed(mid_point, s_mid, gs_mid, ge_mid);
-      if (std::fabs(s_mid - (L + 0.5 * p0 + 0.125 * (p1 - p0))) <= 0.05 * interval) break;
-      f = M + 0.5 * (f - M);
-    }
-    double low = std::min(L, sX), high = std::max(L, sX);
-    // (An extremum on a step end, where the speed turns at a node, is that end's: rounding
-    // must not put one a hair inside and below a level the node lies on.)
-    if (const double t = p0 / (p0 - p1); p0 * p1 < 0.0 && t > 1e-9 && t < 1 - 1e-9) {
-      double e = L + p0 * t + (p1 - p0) * t * t / 2;
-      low = std::min(low, e);
-      high = std::max(high, e);
-    }
-    // Every speed seen on the side widens the element's range, the step ends included: an
-    // extremum that falls on a step end is no interior one of either step, and a band
-    // below the nodal minimum would otherwise never be filled.
-    J = std::min(J, low);
-    I = std::max(I, high);
-    w.cross_t.clear();
-    w.cross_level.clear();
-    w.n_cross = 0;
-    for (int j = con::DCeiling_Int(low / interval), last = con::DFloor_Int(high / interval); j <= last; ++j) {
-      if (j == 0) continue;  // a speed never crosses 0, it can only touch it
-      ai::Cubic_Roots r = ai::DSolve_Cubic(0.0, (p1 - p0) / 2, p0, L - j * interval);
-      for (int i = 0; i < r.count; ++i) {
-        DNext_WorkSpace_Point(w.n_cross);
-        w.cross_t.push_back(r.x[i]);
-        w.cross_level.push_back(j * interval);
-      }
-      if (j == last) break;
-    }
-    ai::DSort_Carry(w.cross_t, w.cross_level);
-    int found = -1;
-    for (int i = 0; i < w.n_cross; ++i) {
-      double t = w.cross_t[i];
-      if (t >= threshold && t <= 1.0 && p0 + (p1 - p0) * t != 0.0) {
-        found = i;
-        break;
-      }
-    }
-    if (found < 0) {
-      M = f;
-      L = sX;
-      a = b;
-      threshold = 0.0;
-      continue;
-    }
-    cross_at(M + (f - M) * w.cross_t[found]);
+    band = x.rising ? above : below;
   }
-  // The walk stops a thousandth short of the far node, whose own level (if it lies on one)
-  // the next side takes. A level strictly between the speed there and the node's would
-  // cross unseen and leave its contour with no end: it is put at its straight-line place.
-  if (M < 1.0) {
-    const double lo = std::min(L, sQ), hi = std::max(L, sQ), margin = 1e-5 * interval;
-    for (int j = con::DCeiling_Int((lo + margin) / interval), last = con::DFloor_Int((hi - margin) / interval);
-         j <= last; ++j) {
-      const double level = j * interval;
-      if (level > lo + margin && level < hi - margin && j != 0) cross_at(M + (1 - M) * (level - L) / (sQ - L));
-      if (j == last) break;
-    }
-  }
-  const double level_Q = std::fmod(sQ, interval) == 0.0 && sQ > 0.0 ? sQ : none;
-  if (distinct(S, Q)) w.add_edge(side_edge(el, S, Q, side_pole, interval, level_S, level_Q, J, I));
+  if (distinct(S, Q)) w.add_edge(side_edge(el, S, Q, side_pole, interval, band, J, I));
 }
 
 // The contour chain being traced: each piece is a small circle that leaves its start S in
@@ -422,7 +485,34 @@ bool passes(const uvec& a, const uvec& b, const uvec& p, double tolerance) {
 }
 
 // Traces the contours that enter at the side start points. False when one does not end.
-bool trace_from_sides(const Element& el, double interval, double step, Work& w) {
+// The point halfway along the arc from a to b about `pole`, the way the path writer draws it
+// (counter-clockwise about the pole, seen from outside).
+uvec arc_middle(const uvec& pole, const uvec& a, const uvec& b) {
+  const double ca = mp::DDot(a, pole), cb = mp::DDot(b, pole);
+  const uvec a0{a[0] - ca * pole[0], a[1] - ca * pole[1], a[2] - ca * pole[2]};
+  const uvec b0{b[0] - cb * pole[0], b[1] - cb * pole[1], b[2] - cb * pole[2]};
+  double angle = std::atan2(mp::DDot(cross(a0, b0), pole), mp::DDot(a0, b0));
+  if (angle < 0) angle += two_pi;
+  const double c = std::cos(0.5 * angle), s = std::sin(0.5 * angle);
+  const uvec pa = cross(pole, a);
+  return unit_of({a[0] * c + pa[0] * s + pole[0] * ca * (1 - c), a[1] * c + pa[1] * s + pole[1] * ca * (1 - c),
+                  a[2] * c + pa[2] * s + pole[2] * ca * (1 - c)});
+}
+
+// Whether the contour pieces from edge `first` on keep to their level at their middles,
+// within a quarter of the interval.
+bool pieces_on_level(const Element& el, Work& w, int first, double interval) {
+  for (int i = first; i <= w.n_edges; ++i) {
+    const Edge& e = w.edge(i);
+    if (!distinct(e.start, e.end)) continue;
+    double s, gs, ge;
+    el.speed(arc_middle(e.pole, e.start, e.end), s, gs, ge);
+    if (std::fabs(s - e.level) > 0.25 * interval) return false;
+  }
+  return true;
+}
+
+bool trace_from_sides(const Element& el, double interval, double base_step, Work& w) {
   const int n = w.n_starts;
   // Whether the contour leaving each start has the higher speeds on its left: a trace can
   // end only at a start of its level from which its contour would run back the other way.
@@ -432,8 +522,8 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
     el.speed(w.starts[k].position, sk, gsk, gek);
     start_lih[k] = higher_left(dir_of(w.starts[k].direction), gsk, gek);
   }
-  for (int j = 0; j < n; ++j) {
-    if (w.starts[j].flag) continue;
+  // Traces the contour from start j in steps of `step`; false when it does not end.
+  auto trace = [&](int j, double step) {
     const double level = w.starts[j].level;
     uvec current = w.starts[j].position;
     double d = w.starts[j].direction;
@@ -457,7 +547,7 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
     bool joined = false;
     double length = step, travelled = 0, taken = 0;
     for (;;) {
-      if (travelled > 1000) return false;
+      if (travelled > 1000 * (base_step / step)) return false;
       X = contour_step(el, current, d, step, length, level, s, gs, ge, taken);
       travelled += taken;
       char status = el.where(X, new_s);
@@ -516,6 +606,21 @@ bool trace_from_sides(const Element& el, double interval, double step, Work& w) 
       e.end = w.starts[nearest].position;
       w.starts[nearest].flag = true;
       DCross_Great_Circles(e.start, e.start_direction.s, e.start_direction.e, e.end, e.pole);
+    }
+    return true;
+  };
+  for (int j = 0; j < n; ++j) {
+    if (w.starts[j].flag) continue;
+    // A trace whose pieces stray from their level at their middles has cut a bend or been
+    // joined to a crossing it did not reach: it is traced again in shorter steps.
+    const int before = w.n_edges;
+    std::vector<char> used(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) used[k] = w.starts[k].flag;
+    for (int attempt = 0;; ++attempt) {
+      if (!trace(j, base_step / (1 << (2 * attempt)))) return false;
+      if (attempt == 3 || pieces_on_level(el, w, before + 1, interval)) break;
+      w.drop_edges_after(before);
+      for (int k = 0; k < n; ++k) w.starts[k].flag = used[k];
     }
   }
   return true;
@@ -725,56 +830,70 @@ void search_extremum(const Element& el, bool minimum, const uvec& from, const uv
 // out of the element is one that grazes a side too closely for the walk to see: it is
 // traced on round the graze, a hair outside, unless it stays out for more than a few
 // steps, when it is no ring of this element and is dropped.
-void trace_rings(const Element& el, double step, const uvec& centre_min, const uvec& centre_max, Work& w) {
+void trace_rings(const Element& el, double interval, double base_step, const uvec& centre_min, const uvec& centre_max,
+                 Work& w) {
   for (int j = 0; j < w.n_starts; ++j) {
     const Start_Point sp = w.starts[j];
     const uvec& centre = sp.flag ? centre_min : centre_max;
     const int before = w.n_edges;
-    uvec current = sp.position;
-    double d = sp.direction;
-    Edge kind{};
-    kind.level = sp.level;
-    kind.use_count = 1;
-    kind.left_is_higher = !sp.flag;
-    Chain chain(kind, w, 0.02 * step);
-    chain.start(current, dir_of(d));
-    double turned = 0.0;
-    bool complete = false, dropped = false;
-    double length = step, travelled = 0, taken = 0, outside = 0;
-    while (travelled <= ring_steps && !complete) {
-      double s, gs, ge, sx[3];
-      const uvec X = contour_step(el, current, d, step, length, sp.level, s, gs, ge, taken);
-      travelled += taken;
-      if (el.where(X, sx) == 'O' && (outside += taken) > 3) {
-        dropped = true;
-        break;
+    // Traces the ring in steps of `step`; false when it is dropped.
+    auto ring = [&](double step) {
+      uvec current = sp.position;
+      double d = sp.direction;
+      Edge kind{};
+      kind.level = sp.level;
+      kind.use_count = 1;
+      kind.left_is_higher = !sp.flag;
+      Chain chain(kind, w, 0.02 * step);
+      chain.start(current, dir_of(d));
+      double turned = 0.0;
+      bool complete = false, dropped = false;
+      double length = step, travelled = 0, taken = 0, outside = 0;
+      // (A ring that never turns round its centre must not take the work space.)
+      while (travelled <= ring_steps * (base_step / step) && w.n_edges - before < ring_pieces && !complete) {
+        double s, gs, ge, sx[3];
+        const uvec X = contour_step(el, current, d, step, length, sp.level, s, gs, ge, taken);
+        travelled += taken;
+        if (el.where(X, sx) == 'O' && (outside += taken) > 3) {
+          dropped = true;
+          break;
+        }
+        double c = con::DSafe_Atan2(gs, ge);
+        Dir ux = dir_of(c);
+        if (chain.uS.s * ux.s + chain.uS.e * ux.e < 0.0) {
+          c += pi;
+          ux = dir_of(c);
+        }
+        const double dot = chain.uS.s * ux.s + chain.uS.e * ux.e;
+        double turn = mp::DRelative_Compass(centre, current) - mp::DRelative_Compass(centre, X);
+        if (turn > pi) turn -= two_pi;
+        if (turn < -pi) turn += two_pi;
+        // (Signed: where the trace wavers at a sharp end of a narrow ring, the turns back
+        // and forth must not add up to a whole turn before the ring is round.)
+        turned += turn;
+        complete = std::fabs(turned) >= two_pi;
+        chain.step(X, ux, dot <= 0.939 || complete);
+        current = X;
+        d = c;
       }
-      double c = con::DSafe_Atan2(gs, ge);
-      Dir ux = dir_of(c);
-      if (chain.uS.s * ux.s + chain.uS.e * ux.e < 0.0) {
-        c += pi;
-        ux = dir_of(c);
+      const int last_edge = chain.last_edge;
+      if (dropped || !complete || last_edge == 0) {
+        w.drop_edges_after(before);
+        return false;
       }
-      const double dot = chain.uS.s * ux.s + chain.uS.e * ux.e;
-      double turn = mp::DRelative_Compass(centre, current) - mp::DRelative_Compass(centre, X);
-      if (turn > pi) turn -= two_pi;
-      if (turn < -pi) turn += two_pi;
-      turned += std::fabs(turn);
-      complete = turned >= two_pi;
-      chain.step(X, ux, dot <= 0.939 || complete);
-      current = X;
-      d = c;
-    }
-    const int last_edge = chain.last_edge;
-    if (dropped || !complete || last_edge == 0) {
+      // Close the ring on its first point.
+      Edge& e = w.edge(last_edge);
+      if (e.start != sp.position) {
+        e.end = sp.position;
+        DCross_Great_Circles(e.start, e.start_direction.s, e.start_direction.e, e.end, e.pole);
+      }
+      return true;
+    };
+    // A ring whose pieces stray from their level has cut a sharp end: traced again in
+    // shorter steps.
+    for (int attempt = 0; ring(base_step / (1 << (2 * attempt))); ++attempt) {
+      if (attempt == 3 || pieces_on_level(el, w, before + 1, interval)) break;
       w.drop_edges_after(before);
-      continue;
-    }
-    // Close the ring on its first point.
-    Edge& e = w.edge(last_edge);
-    if (e.start != sp.position) {
-      e.end = sp.position;
-      DCross_Great_Circles(e.start, e.start_direction.s, e.start_direction.e, e.end, e.pole);
     }
   }
 }
@@ -858,7 +977,9 @@ void contour_element(const uvec& node1, const uvec& node2, const uvec& node3, do
     double s1, s2, gs, ge;
     el.speed(e.start, s1, gs, ge);
     el.speed(e.end, s2, gs, ge);
-    return (minimum ? s2 > s1 : s2 < s1) ? e.end : e.start;
+    // (Ends on one level are a tie, which rounding must not decide: the start then.)
+    const double tie = 1e-9 * interval;
+    return (minimum ? s2 > s1 + tie : s2 < s1 - tie) ? e.end : e.start;
   };
   search_extremum(el, true, search_start(el, w.edge(low_edge), true), outer_end(w.edge(low_edge), true),
                   std::min(I, lowest_contour), interval, step, J, I, w, centre_min);
@@ -866,7 +987,7 @@ void contour_element(const uvec& node1, const uvec& node2, const uvec& node3, do
                   std::max(J, highest_contour), interval, step, J, I, w,
                   centre_max);
   const int first_ring_edge = w.n_edges + 1;
-  trace_rings(el, step, centre_min, centre_max, w);
+  trace_rings(el, interval, step, centre_min, centre_max, w);
   if (fills) fill_rings(first_ring_edge, interval, midspectrum_value, low_is_blue, w);
   if (lines) stroke_edges(first_ring_edge, interval, midspectrum_value, low_is_blue, w);
 

@@ -268,7 +268,7 @@ TEST_P(Random_Sweep, EveryElementIsPaintedInTheBandsOfItsSpeed) {
   EXPECT_GT(draw_and_check(cases, 20, 10, scale_for(cell), 2.0), 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Random_Sweep, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Seeds, Random_Sweep, ::testing::Range(0, 13));
 
 }  // namespace
 }  // namespace fp_contour_test
