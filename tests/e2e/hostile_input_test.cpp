@@ -205,12 +205,7 @@ TEST(HostileInput, DamagedFilesAreNamedAndNothingIsLost) {
     e2e::Result r = robust::run(dir, robust::joined(answers));
     std::erase(r.screen, '\a');  // the beep that ends a layer
     EXPECT_EQ(r.status, c.status) << r.screen;
-    std::size_t at = 0;
-    for (const auto& line : c.screen) {
-      const std::size_t found = r.screen.find("\n" + line + "\n", at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.screen;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    robust::expect_records_in_order(r.screen, c.screen);
     for (const auto& text : c.not_on_screen) EXPECT_EQ(r.screen.find(text), std::string::npos) << text;
     EXPECT_EQ(r.screen.find("Floating-point fault"), std::string::npos);
     const auto log = lines_in(dir / "Velsift_log.txt");

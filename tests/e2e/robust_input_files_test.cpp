@@ -150,12 +150,7 @@ TEST(RobustInputFiles, EachBadFileStopsWithAMessage) {
     if (c.edit) c.edit(dir);
     const e2e::Result r = robust::run(dir, robust::joined(c.answers.empty() ? example_answers() : c.answers));
     EXPECT_EQ(r.status, c.status) << r.screen;
-    std::size_t at = 0;
-    for (const auto& line : c.screen) {
-      const std::size_t found = r.screen.find("\n" + line + "\n", at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.screen;
-      if (found != std::string::npos) at = found + line.size();
-    }
+    robust::expect_records_in_order(r.screen, c.screen);
     const auto log = robust::lines_in(dir / "Velsift_log.txt");
     for (const auto& line : c.screen) {
       if (c.in_log) {

@@ -302,7 +302,10 @@ TEST(RobustMutation, DamagedInputFilesNeverCrashHangOrCorrupt) {
   std::map<int, int> statuses;
   for (const Outcome& o : outcomes) ++statuses[o.status];
   std::string summary;
-  for (const auto& [status, n] : statuses) summary += " " + std::to_string(n) + " x exit " + std::to_string(status) + ";";
+  for (const auto& [status, n] : statuses) {
+    // Appended piece by piece: GCC 12 misreads `" " + std::string` here as an overlapping copy.
+    summary.append(" ").append(std::to_string(n)).append(" x exit ").append(std::to_string(status)).append(";");
+  }
   std::printf("%d runs:%s\n", runs, summary.c_str());
   EXPECT_GE(statuses[0], runs / 10);
   EXPECT_GE(statuses[1], runs / 10);

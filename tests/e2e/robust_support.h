@@ -138,6 +138,16 @@ inline ::testing::AssertionResult outputs_sound(const fs::path& dir) {
 }
 
 // Lines of a file, without their line ends.
+// Each of `records` is a whole line of the screen, and they come in this order.
+inline void expect_records_in_order(const std::string& screen, const std::vector<std::string>& records) {
+  std::size_t at = 0;
+  for (const auto& line : records) {
+    const std::size_t found = screen.find("\n" + line + "\n", at);
+    EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << screen;
+    if (found != std::string::npos) at = found + line.size();
+  }
+}
+
 inline std::vector<std::string> lines_in(const fs::path& p) {
   std::vector<std::string> out;
   std::string text = e2e::read_file(p), line;
