@@ -138,18 +138,21 @@ uvec step_on_level(const Element& el, const uvec& current, double d, double leng
 }
 
 // One step along the contour from `current` (direction d there), halved, down to 1/32 of the
-// integration step, while the contour turns more than 20 degrees over it: a tight bend (the
-// end of a narrow ring, a graze of a side) is followed, not cut across. `length` carries the
-// step length from step to step and grows back where the contour runs straight; `taken` is
-// the length of this step in integration steps.
+// integration step, while the contour turns more than 20 degrees over it or the pull back
+// leaves the step point off its level by more than a hundredth of the interval: a tight bend
+// (the end of a narrow loop, a graze of a side) is followed, not cut across. Past the sharp
+// end of a narrow loop the level lies farther off than one pull back reaches, and the point
+// stays off it however little the direction there turns. `length` carries the step length
+// from step to step and grows back where the contour runs straight; `taken` is the length of
+// this step in integration steps.
 uvec contour_step(const Element& el, const uvec& current, double d, double step, double& length, double level,
-                  double& s, double& gs, double& ge, double& taken) {
+                  double interval, double& s, double& gs, double& ge, double& taken) {
   const Dir u = dir_of(d);
   for (;;) {
     const uvec X = step_on_level(el, current, d, length, level, s, gs, ge);
     const Dir v = dir_of(con::DSafe_Atan2(gs, ge));
     const double turn_cos = std::fabs(u.s * v.s + u.e * v.e);
-    if (turn_cos >= 0.94 || length <= step / 32) {
+    if ((turn_cos >= 0.94 && std::fabs(s - level) <= 0.01 * interval) || length <= step / 32) {
       taken = length / step;
       if (turn_cos > 0.996) length = std::min(step, 2 * length);
       return X;
@@ -548,7 +551,7 @@ bool trace_from_sides(const Element& el, double interval, double base_step, Work
     double length = step, travelled = 0, taken = 0;
     for (;;) {
       if (travelled > 1000 * (base_step / step)) return false;
-      X = contour_step(el, current, d, step, length, level, s, gs, ge, taken);
+      X = contour_step(el, current, d, step, length, level, interval, s, gs, ge, taken);
       travelled += taken;
       char status = el.where(X, new_s);
       // Where the level grazes a side, the stretch of it outside may be shorter than a step,
@@ -852,7 +855,7 @@ void trace_rings(const Element& el, double interval, double base_step, const uve
       // (A ring that never turns round its centre must not take the work space.)
       while (travelled <= ring_steps * (base_step / step) && w.n_edges - before < ring_pieces && !complete) {
         double s, gs, ge, sx[3];
-        const uvec X = contour_step(el, current, d, step, length, sp.level, s, gs, ge, taken);
+        const uvec X = contour_step(el, current, d, step, length, sp.level, interval, s, gs, ge, taken);
         travelled += taken;
         if (el.where(X, sx) == 'O' && (outside += taken) > 3) {
           dropped = true;

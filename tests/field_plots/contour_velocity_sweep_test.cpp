@@ -245,13 +245,13 @@ INSTANTIATE_TEST_SUITE_P(Fields, Large_Sweep, ::testing::ValuesIn(large_pages())
 
 // Random nodal velocities on elements of 4 and 1 degrees, at intervals from a fiftieth of
 // the largest nodal speed to one and a half times it, 70 elements to a page.
-class Random_Sweep : public Velocity_Sweep, public ::testing::WithParamInterface<int> {};
+double random_cell(int seed) { return seed % 2 ? 1.25 : 5; }
 
-TEST_P(Random_Sweep, EveryElementIsPaintedInTheBandsOfItsSpeed) {
-  std::mt19937 rng(7100 + GetParam());
+std::vector<Element_Case> random_cases(int seed) {
+  std::mt19937 rng(7100 + seed);
   std::uniform_real_distribution<double> u(-1, 1), amplitude(0.5, 3), log_ratio(std::log(0.02), std::log(1.5));
-  const double size = GetParam() % 2 ? 1 : 4, cell = size * 1.25;
-  std::vector<Element_Case> cases = in_cells(10, 7, 20, 10, cell, size, [&](int i) {
+  const double cell = random_cell(seed);
+  return in_cells(10, 7, 20, 10, cell, cell / 1.25, [&](int i) {
     Element_Case c{};
     const double a = amplitude(rng);
     double top = 0;
@@ -265,10 +265,39 @@ TEST_P(Random_Sweep, EveryElementIsPaintedInTheBandsOfItsSpeed) {
     c.low_is_blue = i % 2;
     return c;
   });
-  EXPECT_GT(draw_and_check(cases, 20, 10, scale_for(cell), 2.0), 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Random_Sweep, ::testing::Range(0, 13));
+class Random_Sweep : public Velocity_Sweep, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Random_Sweep, EveryElementIsPaintedInTheBandsOfItsSpeed) {
+  EXPECT_GT(draw_and_check(random_cases(GetParam()), 20, 10, scale_for(random_cell(GetParam())), 2.0), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Random_Sweep, ::testing::Range(0, 19));
+
+// Elements of the random sweep whose bands close in narrow loops with sharp ends, one to a
+// page six times larger: a loop of a side level whose end comes within a fiftieth of a degree
+// of another side it does not cross (seed 21), and thin rings round a minimum (seeds 13 and
+// 29). A trace that cut across such an end painted the band inside the loop in its
+// neighbour's colour.
+struct Sweep_Element {
+  int seed, element;
+};
+void PrintTo(const Sweep_Element& e, std::ostream* os) { *os << "seed " << e.seed << " element " << e.element; }
+
+class Narrow_Loop : public Velocity_Sweep, public ::testing::WithParamInterface<Sweep_Element> {};
+
+TEST_P(Narrow_Loop, IsPaintedInTheBandsOfItsSpeed) {
+  const Element_Case c = random_cases(GetParam().seed)[static_cast<std::size_t>(GetParam().element)];
+  double lon, lat;
+  mp::DL45_To_L7(unit({c.n[0][0] + c.n[1][0] + c.n[2][0], c.n[0][1] + c.n[1][1] + c.n[2][1],
+                       c.n[0][2] + c.n[1][2] + c.n[2][2]}),
+                 lon, lat);
+  EXPECT_GT(draw_and_check({c}, lon, lat, scale_for(random_cell(GetParam().seed)) / 6, 2.0), 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, Narrow_Loop,
+                         ::testing::Values(Sweep_Element{21, 2}, Sweep_Element{13, 66}, Sweep_Element{29, 66}));
 
 }  // namespace
 }  // namespace fp_contour_test
