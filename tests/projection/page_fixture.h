@@ -24,6 +24,13 @@ namespace mp_test {
 
 namespace fs = std::filesystem;
 
+// The planet and page of the projected-map tests: an Earth-sized sphere, points per metre of
+// the zoom, and the degree conversion that the projections themselves use.
+constexpr double R = 6371000.0;
+constexpr double d2r = 0.0174532925199433;
+constexpr double pts_per_m = 2834.645688;
+inline const mp::uvec north{0, 0, 1};
+
 // One path as written: its points (start, then every segment's end; a curve's controls in
 // `controls`), its segment kinds ('l' or 'c') and its paint operator.
 using Written_Path = ai_read::Path;

@@ -24,10 +24,10 @@ using mp_test::at;
 using mp_test::LonLat;
 using mp_test::Page;
 
-constexpr double R = 6371000.0;
-constexpr double d2r = 0.0174532925199433;
-constexpr double pts_per_m = 2834.645688;
-const uvec north{0, 0, 1};
+using mp_test::d2r;
+using mp_test::north;
+using mp_test::pts_per_m;
+using mp_test::R;
 
 // A projection set-up with the PROJ parameters of the same map: PROJ's plane is turned
 // by beta from ours. `reach` (degrees from the projection point) bounds where test
