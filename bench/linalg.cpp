@@ -10,8 +10,9 @@
 // examples/make_run in DIR (default linalg_run_N next to this program) unless it is there
 // already. The bare dsyevd is the library call alone, on a copy of internal_GP2, with its
 // work arrays already in memory (written once before the call). The section and the bare
-// call are run --rounds times (default 2) and the best of each is taken: other work on the
-// machine slows single runs by much more than the difference measured.
+// call are run --rounds times (default 3) and the best of each is taken: other work on the
+// machine slows single runs by much more than the difference measured. Each round also
+// times the program's own Call_dsyevd on a fresh copy, its workspace faulted in inside.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,8 +64,8 @@ Step timed(const char* name, F&& f) {
 
 // The bare call: dsyevd alone on a copy of a, its work arrays written once before (warm
 // memory); only the call is timed.
-double bare_dsyevd(const std::vector<double>& a, int n) {
-  std::vector<double> copy = a, w(static_cast<std::size_t>(n));
+double bare_dsyevd(const vs::Large_Vector& a, int n) {
+  std::vector<double> copy(a.begin(), a.end()), w(static_cast<std::size_t>(n));
   const int lwork = 1 + 6 * n + 2 * n * n, liwork = 3 + 5 * n;
   std::vector<double> work(static_cast<std::size_t>(lwork), 0.0);
   std::vector<int> iwork(static_cast<std::size_t>(liwork), 0);
@@ -113,7 +114,7 @@ int both_sizes(const fs::path& self) {
 int main(int argc, char** argv) {
   const fs::path self = fs::canonical("/proc/self/exe");
   if (argc == 1) return both_sizes(self);
-  int benchmarks = 2000, rounds = 2;
+  int benchmarks = 2000, rounds = 3;
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -192,7 +193,19 @@ int main(int argc, char** argv) {
     }
     const double b = bare_dsyevd(r.internal_GP2, r.N2);
     bare = round == 0 ? b : std::min(bare, b);
-    std::printf("  round %d: section %.3f s, bare dsyevd %.3f s\n", round + 1, total, b);
+    // The program's own call on a fresh copy, its workspace made resident inside the call:
+    // beside the bare call, it tells whether the memory the program prepares slows the solver.
+    double call = 0;
+    {
+      vs::Large_Vector copy;
+      vs::Copy_Large(copy, r.internal_GP2);
+      std::vector<double> w(static_cast<std::size_t>(r.N2));
+      const auto t0 = Clock::now();
+      vs::Call_dsyevd(r.N2, copy.data(), w.data());
+      call = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    std::printf("  round %d: section %.3f s, bare dsyevd %.3f s, the program's Call_dsyevd %.3f s\n", round + 1, total,
+                b, call);
   }
 
   std::printf("\nn_bench = %d, N2 = %d, perturbations = %d; best of %d rounds\n\n", r.n_bench, r.N2, r.n_pert,

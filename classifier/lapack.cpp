@@ -26,17 +26,19 @@ int Call_dsyevd(int n, double* a, double* w) {
   const int lda = n;
   const int lwork = 1 + 6 * n + 2 * n * n;
   const int liwork = 3 + 5 * n;
-  // Uninitialised: dsyevd writes its workspace before reading it. Its pages are made
-  // resident first, on all cores: otherwise the library's first, single-threaded writes to
-  // its 2 n^2 doubles stop for every fresh page.
-  auto work = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(lwork));
-  Prefault(work.get(), static_cast<std::size_t>(lwork) * sizeof(double));
+  // Unset: dsyevd writes its workspace before reading it. Its pages are made resident
+  // first, on all cores: otherwise the library's first, single-threaded writes to its 2 n^2
+  // doubles stop for every fresh page. Afterwards the block is kept for the next large
+  // matrix rather than handed back to the system and asked for again.
+  Large_Vector work;
+  Resize_Large(work, static_cast<std::size_t>(lwork));
   auto iwork = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(liwork));
   int info = 0;
   {
     con::Fp_Traps_Off quiet;
-    dsyevd_("V", "U", &n, a, &lda, w, work.get(), &lwork, iwork.get(), &liwork, &info, 1, 1);
+    dsyevd_("V", "U", &n, a, &lda, w, work.data(), &lwork, iwork.get(), &liwork, &info, 1, 1);
   }
+  Give_Up_Large(work);
   return info;
 }
 

@@ -79,7 +79,7 @@ void Shrink_Covariance() {
       source[2 * i] = 2 * k;
       source[2 * i + 1] = 2 * k + 1;
     }
-    Assign_Large(r.internal_GP2, n2 * n2, 0.0);
+    Resize_Large(r.internal_GP2, n2 * n2);  // every value is written below
     const double* full = r.full_GP2.data();
     double* out = r.internal_GP2.data();
     // Blocks of columns over the cores; each column is gathered from one column of
@@ -150,42 +150,54 @@ void Project_Misfit() {
     r.d[2 * i] = 0.0 - r.err_E[i];
     r.d[2 * i + 1] = 0.0 - r.err_N[i];
   }
-  // Each coefficient is summed in increasing row order; four columns at a time keep four
-  // independent sums in flight.
+  // Each coefficient is summed in increasing row order, whichever core does it; four
+  // columns at a time keep four independent sums in flight.
   r.d_on_EV.assign(n2, 0.0);
   const double* ev = r.EV.data();
   const double* d = r.d.data();
-  std::size_t j = 0;
-  for (; j + 4 <= n2; j += 4) {
-    const double* c0 = ev + j * n2;
-    const double* c1 = c0 + n2;
-    const double* c2 = c1 + n2;
-    const double* c3 = c2 + n2;
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    for (std::size_t i = 0; i < n2; ++i) {
-      s0 += c0[i] * d[i];
-      s1 += c1[i] * d[i];
-      s2 += c2[i] * d[i];
-      s3 += c3[i] * d[i];
+  double* on_ev = r.d_on_EV.data();
+  const std::size_t per_task = (Columns_Per_Task(n2) + 3) / 4 * 4;
+  Run_Tasks(static_cast<int>((n2 + per_task - 1) / per_task), [&](int k) {
+    const std::size_t j1 = std::min(n2, (static_cast<std::size_t>(k) + 1) * per_task);
+    std::size_t j = static_cast<std::size_t>(k) * per_task;
+    for (; j + 4 <= j1; j += 4) {
+      const double* c0 = ev + j * n2;
+      const double* c1 = c0 + n2;
+      const double* c2 = c1 + n2;
+      const double* c3 = c2 + n2;
+      double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      for (std::size_t i = 0; i < n2; ++i) {
+        s0 += c0[i] * d[i];
+        s1 += c1[i] * d[i];
+        s2 += c2[i] * d[i];
+        s3 += c3[i] * d[i];
+      }
+      on_ev[j] = s0;
+      on_ev[j + 1] = s1;
+      on_ev[j + 2] = s2;
+      on_ev[j + 3] = s3;
     }
-    r.d_on_EV[j] = s0;
-    r.d_on_EV[j + 1] = s1;
-    r.d_on_EV[j + 2] = s2;
-    r.d_on_EV[j + 3] = s3;
-  }
-  for (; j < n2; ++j) {
-    const double* c = ev + j * n2;
-    double s = 0;
-    for (std::size_t i = 0; i < n2; ++i) s += c[i] * d[i];
-    r.d_on_EV[j] = s;
-  }
-  Copy_Large(r.EV_scaled, r.EV);
-  double* s = r.EV_scaled.data();
-  for (std::size_t c = 0; c < n2; ++c) {
-    const double f = std::sqrt(r.eigval[c]);
-    double* column = s + c * n2;
-    for (std::size_t i = 0; i < n2; ++i) column[i] *= f;
-  }
+    for (; j < j1; ++j) {
+      const double* c = ev + j * n2;
+      double s = 0;
+      for (std::size_t i = 0; i < n2; ++i) s += c[i] * d[i];
+      on_ev[j] = s;
+    }
+  });
+  // EV_scaled takes the memory of the eigen-solver's workspace, resident already.
+  Resize_Large(r.EV_scaled, n2 * n2);
+  double* scaled = r.EV_scaled.data();
+  const double* lambda = r.eigval.data();
+  const std::size_t columns = Columns_Per_Task(n2);
+  Run_Tasks(static_cast<int>((n2 + columns - 1) / columns), [&](int k) {
+    const std::size_t c1 = std::min(n2, (static_cast<std::size_t>(k) + 1) * columns);
+    for (std::size_t c = static_cast<std::size_t>(k) * columns; c < c1; ++c) {
+      const double f = std::sqrt(lambda[c]);
+      const double* in = ev + c * n2;
+      double* out = scaled + c * n2;
+      for (std::size_t i = 0; i < n2; ++i) out[i] = in[i] * f;
+    }
+  });
 }
 
 void Match_and_Eigen() {

@@ -9,6 +9,7 @@
 
 #include "classifier/linalg.h"
 #include "classifier/log.h"
+#include "classifier/parallel.h"
 #include "classifier/readers.h"
 #include "classifier/run_data.h"
 #include "classifier/sections.h"
@@ -146,6 +147,11 @@ void read_blocks(fio::Text_In& file, const std::string& name) {
   for (int k = 0; k < 4; ++k) in.next(0);
   double lon = 0, lat = 0, vE = 0, vN = 0;
   const fio::In_Item items[] = {lon, lat, vE, vN};
+  struct Data_Line {
+    double lon, lat, vE, vN;
+  };
+  std::vector<Data_Line> lines;
+  std::vector<int> nearest;
   for (int i = 0; i < p; ++i) {
     const std::string_view header = in.next(i + 1);
     if (header_kind(header) == Header::none) not_a_header(in.line_number(), name, i + 1, header);
@@ -157,6 +163,7 @@ void read_blocks(fio::Text_In& file, const std::string& name) {
     r.pert_text2[i] = in.next(i + 1);
     in.next(i + 1);
     double* vec = r.pert_vec.data() + i * n2;
+    lines.clear();
     for (;;) {
       const std::string_view rec = in.next(i + 1);
       if (starts(rec, "-----")) break;
@@ -176,12 +183,25 @@ void read_blocks(fio::Text_In& file, const std::string& name) {
         both("('       velocities at most ',1P,E7.1,' mm/a in size).')", largest_value);
         Pause_and_Stop();
       }
-      const int j = nearest_gps(lon, lat, r);
+      lines.push_back({lon, lat, vE, vN});
+    }
+    // The search for each line's benchmark runs over the whole .GPS list: the lines are
+    // shared out over the cores, and their values are then put in place in file order, so
+    // a later line for a benchmark replaces an earlier one.
+    nearest.assign(lines.size(), -1);
+    constexpr std::size_t per_task = 64;
+    Run_Tasks(static_cast<int>((lines.size() + per_task - 1) / per_task), [&](int t) {
+      const std::size_t l1 = std::min(lines.size(), (static_cast<std::size_t>(t) + 1) * per_task);
+      for (std::size_t l = static_cast<std::size_t>(t) * per_task; l < l1; ++l)
+        nearest[l] = nearest_gps(lines[l].lon, lines[l].lat, r);
+    });
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      const int j = nearest[l];
       if (j < 0) continue;
       const int k = r.bench_index[j];
       if (k == 0) continue;  // the nearest benchmark was left out of the run
-      vec[2 * (k - 1)] = vE;
-      vec[2 * (k - 1) + 1] = vN;
+      vec[2 * (k - 1)] = lines[l].vE;
+      vec[2 * (k - 1) + 1] = lines[l].vN;
     }
   }
   check_no_block_follows(file, name, p + 1);

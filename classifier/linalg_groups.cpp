@@ -1,11 +1,13 @@
 // Pairing of the perturbations with eigenvectors, the three eigenvector groups and the
 // split of the misfit vector into its class-1-and-2 and class-3 parts.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "classifier/lapack.h"
 #include "classifier/linalg.h"
 #include "classifier/log.h"
+#include "classifier/parallel.h"
 #include "classifier/run_data.h"
 #include "classifier/sections.h"
 
@@ -26,12 +28,16 @@ void Pair_Perturbations() {
   std::vector<double> dots(n * p);
   Product_AtB(n2, p, n2, r.EV_scaled.data(), r.pert_vec.data(), dots.data());
   std::vector<double> s_squared(n, 0.0);
-  for (std::size_t m = 0; m < n; ++m) {
-    const double* s = r.EV_scaled.data() + m * n;
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += s[i] * s[i];
-    s_squared[m] = sum;
-  }
+  const std::size_t columns = Columns_Per_Task(n);
+  Run_Tasks(static_cast<int>((n + columns - 1) / columns), [&](int k) {
+    const std::size_t m1 = std::min(n, (static_cast<std::size_t>(k) + 1) * columns);
+    for (std::size_t m = static_cast<std::size_t>(k) * columns; m < m1; ++m) {
+      const double* s = r.EV_scaled.data() + m * n;
+      double sum = 0;
+      for (std::size_t i = 0; i < n; ++i) sum += s[i] * s[i];
+      s_squared[m] = sum;
+    }
+  });
 
   r.eigen_taken.assign(n, false);
   r.pert_eigen.assign(p, 0);
@@ -74,12 +80,20 @@ void Split_Residual() {
   const std::size_t n = r.N2;
   r.resid_12.assign(n, 0.0);
   r.resid_3.assign(n, 0.0);
-  for (std::size_t m = 0; m < n; ++m) {
-    const double c = r.d_on_EV[m];
-    const double* e = r.EV.data() + m * n;
-    double* target = r.eigen_group[m] == 3 ? r.resid_3.data() : r.resid_12.data();
-    for (std::size_t i = 0; i < n; ++i) target[i] += c * e[i];
-  }
+  // Rows in blocks over the cores; within a row the terms are added in eigenvector order,
+  // whichever core does it.
+  const std::size_t rows = std::max<std::size_t>(64, (n / (4 * static_cast<std::size_t>(Core_Count())) + 7) / 8 * 8);
+  double* out_12 = r.resid_12.data();
+  double* out_3 = r.resid_3.data();
+  Run_Tasks(static_cast<int>((n + rows - 1) / rows), [&](int k) {
+    const std::size_t i0 = static_cast<std::size_t>(k) * rows, i1 = std::min(n, i0 + rows);
+    for (std::size_t m = 0; m < n; ++m) {
+      const double c = r.d_on_EV[m];
+      const double* e = r.EV.data() + m * n;
+      double* target = r.eigen_group[m] == 3 ? out_3 : out_12;
+      for (std::size_t i = i0; i < i1; ++i) target[i] += c * e[i];
+    }
+  });
 }
 
 void Group_Eigenvectors() {

@@ -22,6 +22,8 @@ namespace {
 // Blocks from this size on (bytes) are made resident on all cores and kept for reuse;
 // smaller ones fault in quickly enough on their own.
 constexpr std::size_t large_block = std::size_t{16} << 20;
+// Pages are taken from and given back to the system in pieces of this many bytes per task.
+constexpr std::uintptr_t os_piece = std::uintptr_t{8} << 20;
 
 // The floating-point state of a thread: the environment (exception masks, rounding) and,
 // where the environment leaves it out, the control register with the denormal flushing.
@@ -92,12 +94,11 @@ void Prefault(void* p, std::size_t bytes) {
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
-  constexpr std::uintptr_t piece = std::uintptr_t{8} << 20;
-  const int pieces = static_cast<int>((end - begin + piece - 1) / piece);
+  const int pieces = static_cast<int>((end - begin + os_piece - 1) / os_piece);
   // Where the system cannot do it (an older kernel), the pages come in as they are written.
   Run_Tasks(pieces, [&](int k) {
-    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * piece;
-    ::madvise(reinterpret_cast<void*>(at), std::min(piece, end - at), MADV_POPULATE_WRITE);
+    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * os_piece;
+    ::madvise(reinterpret_cast<void*>(at), std::min(os_piece, end - at), MADV_POPULATE_WRITE);
   });
 #else
   (void)p;
@@ -110,48 +111,94 @@ namespace {
 // A large block that one step gave up, kept for the next large vector: its pages are
 // resident already, while fresh ones would cost a fault a page and giving these back
 // costs as much again.
-std::vector<double>& spare() {
-  static std::vector<double> block;
+Large_Vector& spare() {
+  static Large_Vector block;
   return block;
 }
 
-// The pages of a vector's capacity beyond its size go back to the system.
-void release_tail(std::vector<double>& v) {
+// The pages of a vector's capacity beyond its size go back to the system, in pieces over
+// the cores: handing back hundreds of MB costs about as much as taking them.
+void release_tail(Large_Vector& v) {
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) / page * page;
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  if (end <= begin) return;
+  const int pieces = static_cast<int>((end - begin + os_piece - 1) / os_piece);
+  Run_Tasks(pieces, [&](int k) {
+    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * os_piece;
+    ::madvise(reinterpret_cast<void*>(at), std::min(os_piece, end - at), MADV_DONTNEED);
+  });
 }
 
-// Room for n values in v: its own, the spare block's, or a fresh block made resident.
-void make_room(std::vector<double>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  std::vector<double>().swap(v);
-  if (spare().capacity() >= n) {
-    v.swap(spare());
-    return;
+// v sized n, its values unset, in memory that is resident: its own, the spare block's, or
+// a fresh block. The values a vector holds are resident; only what lies beyond them (fresh
+// memory, or a tail given back before) is made so here.
+void make_room(Large_Vector& v, std::size_t n) {
+  if (v.capacity() < n) {
+    Large_Vector().swap(v);
+    if (spare().capacity() >= n)
+      v.swap(spare());
+    else
+      v.reserve(n);
   }
-  v.reserve(n);
-  Prefault(v.data(), n * sizeof(double));
+  const std::size_t resident = v.size();
+  v.resize(n);
+  if (n > resident) Prefault(v.data() + resident, (n - resident) * sizeof(double));
+}
+
+// task(begin, end) over pieces of [0, n) of about 8 MB, on all cores.
+template <class F>
+void over_pieces(std::size_t n, F&& task) {
+  constexpr std::size_t piece = (std::size_t{8} << 20) / sizeof(double);
+  Run_Tasks(static_cast<int>((n + piece - 1) / piece), [&](int k) {
+    const std::size_t begin = static_cast<std::size_t>(k) * piece;
+    task(begin, std::min(n, begin + piece));
+  });
 }
 
 }  // namespace
 
-void Assign_Large(std::vector<double>& v, std::size_t n, double value) {
+void Assign_Large(Large_Vector& v, std::size_t n, double value) {
+  if (n * sizeof(double) < large_block) {
+    v.assign(n, value);
+    return;
+  }
   make_room(v, n);
-  v.assign(n, value);
+  double* out = v.data();
+  over_pieces(n, [&](std::size_t begin, std::size_t end) { std::fill(out + begin, out + end, value); });
   release_tail(v);
 }
 
-void Copy_Large(std::vector<double>& v, const std::vector<double>& from) {
-  make_room(v, from.size());
-  v.assign(from.begin(), from.end());
+void Copy_Large(Large_Vector& v, const Large_Vector& from) {
+  const std::size_t n = from.size();
+  if (n * sizeof(double) < large_block) {
+    v.assign(from.begin(), from.end());
+    return;
+  }
+  make_room(v, n);
+  double* out = v.data();
+  const double* in = from.data();
+  over_pieces(n, [&](std::size_t begin, std::size_t end) { std::copy(in + begin, in + end, out + begin); });
   release_tail(v);
 }
 
-void Give_Up_Large(std::vector<double>& v) {
+void Resize_Large(Large_Vector& v, std::size_t n) {
+  if (n * sizeof(double) < large_block) {
+    v.resize(n);
+    return;
+  }
+  make_room(v, n);
+  release_tail(v);
+}
+
+void Give_Up_Large(Large_Vector& v) {
   if (v.capacity() * sizeof(double) >= large_block && v.capacity() > spare().capacity()) spare().swap(v);
-  std::vector<double>().swap(v);
+  Large_Vector().swap(v);
+}
+
+std::size_t Columns_Per_Task(std::size_t rows) {
+  constexpr std::size_t piece = (std::size_t{8} << 20) / sizeof(double);
+  return rows >= piece ? 1 : piece / std::max<std::size_t>(rows, 1);
 }
 
 }  // namespace vs

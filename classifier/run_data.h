@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "classifier/parallel.h"
+
 namespace vs {
 
 struct Run {
@@ -25,7 +27,7 @@ struct Run {
   int N_gps = 0;
   std::vector<double> gps_Elon, gps_Nlat;
   std::vector<std::string> gps_SITE;
-  std::vector<double> full_GP2;  // 2 N_gps square
+  Large_Vector full_GP2;  // 2 N_gps square
 
   // Misfit file.
   int n_bench = 0;
@@ -37,7 +39,7 @@ struct Run {
   std::vector<int> gps_index;    // per misfit benchmark
   std::vector<int> bench_index;  // per .GPS benchmark
   int N2 = 0;                    // 2 n_bench: row 2i East, 2i+1 North of misfit benchmark i
-  std::vector<double> internal_GP2, EV, EV_scaled;  // N2 square; EV and EV_scaled by columns
+  Large_Vector internal_GP2, EV, EV_scaled;  // N2 square; EV and EV_scaled by columns
   std::vector<double> eigval, d, d_on_EV;          // N2; eigval ascending
 
   // Perturbation table of the covariance-builder log (after null ones are condensed out).

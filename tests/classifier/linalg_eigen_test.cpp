@@ -72,7 +72,7 @@ TEST(ShrinkCovariance, RowsFollowTheMisfitFile) {
   const int g2 = 6;
   for (int i = 0; i < g2; ++i)
     for (int j = 0; j < g2; ++j) r.full_GP2[i + j * g2] = (i == j) ? 100.0 + i : 10.0 * std::min(i, j) + std::max(i, j);
-  const std::vector<double> full = r.full_GP2;
+  const std::vector<double> full(r.full_GP2.begin(), r.full_GP2.end());
   vs::Match_Benchmarks();
   vs::Shrink_Covariance();
   ASSERT_EQ(r.N2, 4);
@@ -120,7 +120,7 @@ TEST(EigenAnalysis, EigenpairsMisfitCoefficientsAndScaledVectors) {
   r.err_N = {-2, -4};
   ASSERT_EQ(stop_status(vs::Match_and_Eigen), std::nullopt) << box.screen;
   ASSERT_EQ(r.N2, 4);
-  EXPECT_EQ(r.internal_GP2, cov);  // left unchanged by the eigen-analysis
+  EXPECT_EQ(std::vector<double>(r.internal_GP2.begin(), r.internal_GP2.end()), cov);  // left unchanged by the eigen-analysis
   const double lambda[] = {1, 3, 4, 5};
   const double s = std::sqrt(0.5);
   const double vectors[4][4] = {{s, -s, 0, 0}, {s, s, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};

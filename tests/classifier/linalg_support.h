@@ -76,7 +76,7 @@ inline void set_network(int n, const std::vector<double>& covariance) {
   for (int i = 0; i < n; ++i) at.push_back({170.0 + i, -40.0});
   set_gps(at);
   set_misfit(at);
-  vs::run().full_GP2 = covariance;
+  vs::run().full_GP2.assign(covariance.begin(), covariance.end());
 }
 
 }  // namespace linalg_test

@@ -80,7 +80,7 @@ Outcome outcome_of(const std::string& text, int n_gps, F&& reader) {
   o.status = frame_test::stop_status(reader);
   o.screen = box.screen;
   o.log = box.log_text();
-  if (!o.status) o.full = vs::run().full_GP2;
+  if (!o.status) o.full.assign(vs::run().full_GP2.begin(), vs::run().full_GP2.end());
   return o;
 }
 
