@@ -22,8 +22,9 @@ namespace {
 // Blocks from this size on (bytes) are made resident on all cores and kept for reuse;
 // smaller ones fault in quickly enough on their own.
 constexpr std::size_t large_block = std::size_t{16} << 20;
-// Pages are taken from and given back to the system in pieces of this many bytes per task.
-constexpr std::uintptr_t os_piece = std::uintptr_t{8} << 20;
+// The loops over large blocks give each task about this many bytes: pages taken from or
+// given back to the system, values filled or copied, columns summed.
+constexpr std::size_t task_bytes = std::size_t{8} << 20;
 
 // The floating-point state of a thread: the environment (exception masks, rounding) and,
 // where the environment leaves it out, the control register with the denormal flushing.
@@ -88,25 +89,20 @@ void Run_Tasks(int count, const std::function<void(int)>& task) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void Prefault(void* p, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  if (bytes < large_block) return;
-  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
-  const int pieces = static_cast<int>((end - begin + os_piece - 1) / os_piece);
-  // Where the system cannot do it (an older kernel), the pages come in as they are written.
-  Run_Tasks(pieces, [&](int k) {
-    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * os_piece;
-    ::madvise(reinterpret_cast<void*>(at), std::min(os_piece, end - at), MADV_POPULATE_WRITE);
-  });
-#else
-  (void)p;
-  (void)bytes;
-#endif
-}
-
 namespace {
+
+// The whole pages within [from, to) are given this advice, in pieces over the cores.
+void advise_whole_pages(const void* from, const void* to, int advice) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
+  if (end <= begin) return;
+  const int pieces = static_cast<int>((end - begin + task_bytes - 1) / task_bytes);
+  Run_Tasks(pieces, [&](int k) {
+    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * task_bytes;
+    ::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(task_bytes, end - at), advice);
+  });
+}
 
 // A large block that one step gave up, kept for the next large vector: its pages are
 // resident already, while fresh ones would cost a fault a page and giving these back
@@ -118,17 +114,7 @@ Large_Vector& spare() {
 
 // The pages of a vector's capacity beyond its size go back to the system, in pieces over
 // the cores: handing back hundreds of MB costs about as much as taking them.
-void release_tail(Large_Vector& v) {
-  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) / page * page;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
-  if (end <= begin) return;
-  const int pieces = static_cast<int>((end - begin + os_piece - 1) / os_piece);
-  Run_Tasks(pieces, [&](int k) {
-    const std::uintptr_t at = begin + static_cast<std::uintptr_t>(k) * os_piece;
-    ::madvise(reinterpret_cast<void*>(at), std::min(os_piece, end - at), MADV_DONTNEED);
-  });
-}
+void release_tail(Large_Vector& v) { advise_whole_pages(v.data() + v.size(), v.data() + v.capacity(), MADV_DONTNEED); }
 
 // v sized n, its values unset, in memory that is resident: its own, the spare block's, or
 // a fresh block. The values a vector holds are resident; only what lies beyond them (fresh
@@ -149,7 +135,7 @@ void make_room(Large_Vector& v, std::size_t n) {
 // task(begin, end) over pieces of [0, n) of about 8 MB, on all cores.
 template <class F>
 void over_pieces(std::size_t n, F&& task) {
-  constexpr std::size_t piece = (std::size_t{8} << 20) / sizeof(double);
+  constexpr std::size_t piece = task_bytes / sizeof(double);
   Run_Tasks(static_cast<int>((n + piece - 1) / piece), [&](int k) {
     const std::size_t begin = static_cast<std::size_t>(k) * piece;
     task(begin, std::min(n, begin + piece));
@@ -157,6 +143,16 @@ void over_pieces(std::size_t n, F&& task) {
 }
 
 }  // namespace
+
+void Prefault(void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Where the system cannot do it (an older kernel), the pages come in as they are written.
+  if (bytes >= large_block) advise_whole_pages(p, static_cast<char*>(p) + bytes, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
 
 void Assign_Large(Large_Vector& v, std::size_t n, double value) {
   if (n * sizeof(double) < large_block) {
@@ -197,7 +193,7 @@ void Give_Up_Large(Large_Vector& v) {
 }
 
 std::size_t Columns_Per_Task(std::size_t rows) {
-  constexpr std::size_t piece = (std::size_t{8} << 20) / sizeof(double);
+  constexpr std::size_t piece = task_bytes / sizeof(double);
   return rows >= piece ? 1 : piece / std::max<std::size_t>(rows, 1);
 }
 
