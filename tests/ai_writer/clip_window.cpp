@@ -517,12 +517,8 @@ std::vector<Pt> flatten(const Curved& k, int pieces) {
   std::vector<Pt> out;
   std::size_t n = k.start.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Pt p0 = k.start[i], p1 = k.c[i][0], p2 = k.c[i][1], p3 = k.start[(i + 1) % n];
-    for (int j = 0; j < pieces; ++j) {
-      double t = double(j) / pieces, u = 1 - t;
-      out.push_back({u * u * u * p0.x + 3 * t * u * u * p1.x + 3 * t * t * u * p2.x + t * t * t * p3.x,
-                     u * u * u * p0.y + 3 * t * u * u * p1.y + 3 * t * t * u * p2.y + t * t * t * p3.y});
-    }
+    for (int j = 0; j < pieces; ++j)
+      out.push_back(clip_test::bezier_point(k.start[i], k.c[i][0], k.c[i][1], k.start[(i + 1) % n], double(j) / pieces));
   }
   return out;
 }

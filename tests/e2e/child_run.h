@@ -1,18 +1,22 @@
 // The real program run as a child with more control than a plain run: its standard error
 // apart from its screen, a change made in the child before the program starts (a
 // capability dropped, the linear-algebra threads limited), standard input kept open while
-// a signal is sent once the screen shows a text, a screen whose reader goes away, and
-// a deadline after which a hung run is killed.
+// a signal is sent once the screen shows a text (or once the program then waits for its
+// next answer, to its main thread, as a trap is raised), a screen whose reader goes away,
+// and a deadline after which a hung run is killed.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace child_run {
@@ -23,6 +27,8 @@ struct Options {
   std::function<void()> in_child;   // run in the child before the program starts
   std::string signal_when;          // once the screen shows this text ...
   int signal = 0;                   // ... this signal is sent to the program
+  bool signal_at_read = false;      // true: only once it then waits in a read of its standard
+                                    // input, and to its main thread
   std::string close_screen_when;    // the screen's reader goes away once it shows this text,
   std::string input_after_close;    // and then this input follows
   int deadline_seconds = 120;       // a run still going then has hung: it is killed
@@ -36,6 +42,15 @@ struct Result {
   std::string screen;   // standard output and standard error, as they arrived
   std::string errors;   // standard error alone
 };
+
+// The process is blocked in a read of its standard input (x86-64 and arm64 number read
+// differently; both show file descriptor 0 as the first argument).
+inline bool waits_for_input(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::stringstream call;
+  call << in.rdbuf();
+  return call.str().rfind(std::to_string(SYS_read) + " 0x0 ", 0) == 0;
+}
 
 inline Result run(const std::string& dir, const Options& o) {
   Result r;
@@ -90,8 +105,13 @@ inline Result run(const std::string& dir, const Options& o) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(o.deadline_seconds);
   while (out_open || err_open) {
     if (o.signal != 0 && !r.signal_sent && r.screen.find(o.signal_when) != std::string::npos) {
-      kill(pid, o.signal);
-      r.signal_sent = true;
+      if (!o.signal_at_read) {
+        kill(pid, o.signal);
+        r.signal_sent = true;
+      } else if (waits_for_input(pid)) {
+        syscall(SYS_tgkill, pid, pid, o.signal);
+        r.signal_sent = true;
+      }
     }
     pollfd p[2] = {{out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}};
     if (poll(p, 2, 100) > 0) {

@@ -118,17 +118,6 @@ std::vector<Map_Setup> setups() {
 
 // ---- the shapes ------------------------------------------------------------------------
 
-// A latitude band all round as one keyhole path: east along `south`, up the meridian
-// `cut`, west along `north_lat`, down again.
-void band(double cut, double south, double north_lat, bool stroke, bool fill, bool traced) {
-  mp::DNew_L67_Path(7, cut, south);
-  mp::DSmall_To_L67(0, 90, cut, south);
-  mp::DGreat_To_L67(cut, north_lat);
-  mp::DSmall_To_L67(0, -90, cut, north_lat);
-  mp::DGreat_To_L67(cut, south);
-  mp::DEnd_L67_Path(true, stroke, fill, traced);
-}
-
 // A box of two meridians and two parallels, run counterclockwise.
 void box(double lon1, double lon2, double lat1, double lat2, bool stroke, bool fill, bool traced) {
   mp::DNew_L67_Path(7, lon1, lat1);
@@ -137,6 +126,12 @@ void box(double lon1, double lon2, double lat1, double lat2, bool stroke, bool f
   mp::DSmall_To_L67(0, -90, lon1, lat2);
   mp::DGreat_To_L67(lon1, lat1);
   mp::DEnd_L67_Path(true, stroke, fill, traced);
+}
+
+// A latitude band all round as one keyhole path: the box whose two meridians are both
+// `cut`, so its parallels go all the way round.
+void band(double cut, double south, double north_lat, bool stroke, bool fill, bool traced) {
+  box(cut, cut, south, north_lat, stroke, fill, traced);
 }
 
 // A whole small circle about `centre`, counterclockwise about it.
