@@ -1,6 +1,7 @@
 // The covariance-builder log: its perturbation headers, the perturbation vectors over the
 // kept benchmarks, their norms and unit vectors, and the removal of null perturbations.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -119,22 +120,45 @@ int count_perturbations(fio::Text_In& file) {
   Pause_and_Stop();
 }
 
-// After the last counted block: the lines that follow form one more block (a line, three
-// more, data lines of four numbers and an end line of -----) only when a header there was
-// misspelt; footer lines do not.
+bool is_rule(std::string_view rec) { return starts(rec, "=====") || starts(rec, "-----"); }
+
+bool is_blank(std::string_view rec) { return rec.find_first_not_of(' ') == std::string_view::npos; }
+
+// A line that is no header but reads as one of the five keywords typed in another case or
+// joined by another character ("Volcano", "REFERENCE_FRAME", "OPENING-CRACK").
+bool resembles_header(std::string_view rec) {
+  std::string key;
+  for (const char c : rec.substr(0, name_length))
+    key += (c == '_' || c == '-') ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string_view word : {"REFERENCE FRAME", "VOLCANO", "POST SEISMIC", "OPENING CRACK", "EXTRA"})
+    if (starts(key, word)) return true;
+  return false;
+}
+
+// After the last counted block: the lines that follow are one more block, behind a header
+// that pass 1 could not count, only when they have the whole shape of one: a header line,
+// three more lines that are no rules, data lines of four numbers and an end line of -----.
+// A footer that happens to end in a dashed rule has no data lines; a block without data
+// lines is told from it by a header that reads as a misspelt keyword.
 void check_no_block_follows(fio::Text_In& file, const std::string& name, int block) {
   std::string_view line;
-  if (!file.next(line) || starts(as_record(line), "=====")) return;
-  const long first = file.line_number();
+  if (!file.next(line)) return;
   const std::string header(as_record(line));
+  if (is_blank(header) || is_rule(header)) return;
+  const long first = file.line_number();
   for (int k = 0; k < 3; ++k)
-    if (!file.next(line)) return;
+    if (!file.next(line) || is_rule(as_record(line))) return;
   double values[4];
   const fio::In_Item items[] = {values[0], values[1], values[2], values[3]};
+  int data_lines = 0;
   while (file.next(line)) {
     const std::string_view rec = as_record(line);
-    if (starts(rec, "-----")) not_a_header(first, name, block, header);
+    if (starts(rec, "-----")) {
+      if (data_lines > 0 || resembles_header(header)) not_a_header(first, name, block, header);
+      return;
+    }
     if (fio::List_Reader(rec).read(items) != fio::List_Reader::Status::ok) return;
+    ++data_lines;
   }
 }
 

@@ -225,6 +225,10 @@ TEST(ReadEllipsarLog, Failures) {
        log_of({{"EXTRA one", "175 -39 1 1\r\n"}, {"OPENING_CRACK two", ""}}),
        {"ERROR: Line 11 of Ellipsar_log.txt begins perturbation block #2, but it is not a perturbation header:"},
        "       OPENING_CRACK two"},
+      {"a misspelt last header in another case, a block without data lines", "\n\n\n",
+       log_of({{"EXTRA one", "175 -39 1 1\r\n"}, {"Volcano two", ""}}),
+       {"ERROR: Line 11 of Ellipsar_log.txt begins perturbation block #2, but it is not a perturbation header:"},
+       "       Volcano two"},
       {"no header spelt right at all", "\n\n\n\n", log_of({{"Extra one", "175 -39 1 1\r\n"}}),
        {"     0 velocity-perturbations vectors are listed in this file.",
         "ERROR: Line 5 of Ellipsar_log.txt begins perturbation block #1, but it is not a perturbation header:"},
@@ -251,6 +255,13 @@ TEST(ReadEllipsarLog, FootersAreNoBlocks) {
       crlf({"Summary of the run", "a", "b", "c", "175 -39 1 1", "Ellipsar finished normally."}),
       crlf({"Ellipsar finished normally.", "-----"}),
       crlf({"=====", "A footer shaped like a block", "a", "b", "c", "175 -39 1 1", "-----"}),
+      // No closing rule of "=", and footer lines that end in a dashed rule.
+      crlf({"8 velocity perturbations were added to the covariance of 150 benchmarks.", "Ellipsar finished normally.",
+            "Run time: 3 s", "Written by the covariance builder", "-------------------------"}),
+      // A blank line between the last block and the closing rule.
+      crlf({"", "=====", "8 velocity perturbations were added.", "Ellipsar finished normally.", "a", "b",
+            "-----"}),
+      crlf({"", "", "", "", "-----"}),
       "",
   };
   for (const auto& footer : footers) {
