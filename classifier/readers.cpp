@@ -45,7 +45,7 @@ void read_header(fio::Text_In& file, const std::string& name, fio::Format& forma
   }
   std::string_view text = line[1].substr(0, std::min(line[1].size(), header_field));
   std::string why;
-  if (!format.parse(text, &why)) {
+  if (!format.parse_for_input(text, &why)) {
     both("('ERROR: Line 2 of file ',A,' is not a valid format for its data lines:')", name);
     both("('    ',A)", trim_right(text));
     if (!why.empty()) both("('    ',A)", why);

@@ -135,6 +135,8 @@ class Format {
   // returns false and says why in *error; so also for a format whose one pass takes more
   // than 100000 descriptors (nested repeat counts), which no data line needs.
   bool parse(std::string_view text, std::string* error = nullptr);
+  // The same for a format that data are read with: it also refuses a zero width.
+  bool parse_for_input(std::string_view text, std::string* error = nullptr);
   bool valid() const { return valid_; }
   struct Node;  // the engine's own tree
   std::shared_ptr<const Node> root;

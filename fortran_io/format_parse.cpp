@@ -367,4 +367,32 @@ bool Format::parse(std::string_view text, std::string* error) {
   return valid_;
 }
 
+namespace {
+
+// The first data descriptor of zero width in the tree, or null.
+const Format::Node* zero_width(const Format::Node& g) {
+  for (const Format::Node& n : g.items) {
+    if (n.op == Format::Node::Op::group) {
+      if (const Format::Node* z = zero_width(n)) return z;
+    } else if (is_data(n.op) && n.w == 0) {
+      return &n;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Format::parse_for_input(std::string_view text, std::string* error) {
+  if (!parse(text, error)) return false;
+  // A width of 0 asks the writer for as few characters as the value needs; a reader has
+  // no field to take, and would read every value as 0 without a word.
+  if (zero_width(*root)) {
+    if (error) *error = "a width of 0 is allowed in output formats only";
+    root = nullptr;
+    valid_ = false;
+  }
+  return valid_;
+}
+
 }  // namespace fio

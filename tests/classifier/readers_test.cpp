@@ -127,6 +127,13 @@ TEST(ReadInputFiles, Failures) {
       {"invalid format", "g_small.svo", "(F9.3,F8.3,", "(F9.3,Q8.3,",
        "ERROR: Line 2 of file g_small.svo is not a valid format for its data lines:\n"
        "    (F9.3,Q8.3,2F8.2,2F7.2,F7.3,1X,A9,1X,A12,2F9.2)"},
+      // A zero width is for output only; read, it took every benchmark to be at (0, 0).
+      {"zero-width F in the .GPS format", "small.gps", "(2F10.4,", "(T11,F0.4,T1,F0.4,T21,",
+       "ERROR: Line 2 of file small.gps is not a valid format for its data lines:\n"
+       "    (T11,F0.4,T1,F0.4,T21,5F8.2,1X,A8,1X,A12)   Elon, Nlat, vE, vN, sigE, sigN, corr, source, site\n"
+       "    a width of 0 is allowed in output formats only"},
+      {"zero-width I in the misfit format", "g_small.svo", "(F9.3,F8.3,", "(F9.3,F8.3,I0,",
+       "ERROR: Line 2 of file g_small.svo is not a valid format for its data lines:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -93,6 +93,16 @@ TEST(RobustInputFiles, EachBadFileStopsWithAMessage) {
         "    (2F9.4,99999999(99999999(1X)),A4)", "    the format repeats its descriptors more than 100000 times"},
        true, {}},
 
+      // A zero width in a data-line format: every benchmark was read at (0, 0) without a word.
+      {"gps_format_of_zero_width",
+       [](const fs::path& d) {
+         robust::replace_line(d / "NZ_example.gps", 1, "(T10,F0.4,T1,F0.4,T19,2F8.2,2F6.2,F7.3,1X,A8,1X,A4)");
+       },
+       {}, 1,
+       {"ERROR: Line 2 of file NZ_example.gps is not a valid format for its data lines:",
+        "    (T10,F0.4,T1,F0.4,T19,2F8.2,2F6.2,F7.3,1X,A8,1X,A4)", "    a width of 0 is allowed in output formats only"},
+       true, {}},
+
       // A grid that claims two billion nodes ends at its last line, without taking the memory first.
       {"grid_claims_two_billion_nodes",
        [](const fs::path& d) {
