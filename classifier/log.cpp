@@ -11,10 +11,24 @@ fio::Text_Out& log() {
 }
 
 bool close_log() {
-  if (!log().is_open() || log().close()) return true;
+  if (!log().is_open()) return true;
+  bool closed;
+  {
+    // An ending must not find the log half closed.
+    const con::Stops_Held whole_file;
+    closed = log().close();
+  }
+  if (closed) return true;
   con::write("(' ERROR: Writing the log file ',A,' failed (is the disk full?); what it holds is incomplete.')",
              log_file_name);
   return false;
+}
+
+void log_last_record(const char* line) {
+  if (!log().is_open()) return;
+  if (!log().at_record_start()) log().record("");
+  log().record(line);
+  log().flush();
 }
 
 Run& run() {
@@ -35,6 +49,7 @@ void both_args(std::string_view fmt, std::span<const fio::Arg> args) {
   }
   con::screen_records(screen, advance);
   if (!log().is_open()) return;
+  const con::Stops_Held whole_records;
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);

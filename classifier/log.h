@@ -26,7 +26,13 @@ void both(std::string_view fmt, const A&... a) {
 // The same text to the log only.
 template <class... A>
 void log_only(std::string_view fmt, const A&... a) {
-  if (log().is_open()) log().write(fmt, a...);
+  if (!log().is_open()) return;
+  const con::Stops_Held whole_records;
+  log().write(fmt, a...);
 }
+// The reason a signal ends the run, as the log's last record, on a line of its own, and
+// what the log holds written out. For the signal handlers: stops are held back while a
+// record is written, so none lands inside one.
+void log_last_record(const char* line);
 
 }  // namespace vs

@@ -25,10 +25,7 @@ void fatal_message(std::string_view text) {
 // with the reason, and a map being drawn is removed. Best effort only, as the process is
 // going down, and nothing that allocates: the signal may have come inside the allocator.
 void Fatal_Signal_Cleanup(const char* last_line) {
-  if (log().is_open()) {
-    log().record(last_line);
-    log().flush();
-  }
+  log_last_record(last_line);
   Remove_Open_Map_Now();
 }
 

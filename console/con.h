@@ -2,6 +2,8 @@
 // pauses and the fatal stop, number texts and small numeric helpers.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -85,6 +87,18 @@ void catch_stop_signals();
 // one. It gets the reason as one record, such as "ERROR: Interrupted (SIGINT); the program
 // stops.", runs inside a signal handler and must not throw. nullptr removes it.
 void on_fatal_signal(void (*hook)(const char* last_line));
+// Holds the stop signals back for the lifetime of the guard, on this thread: one that
+// comes meanwhile ends the run when the guard goes, so a record being written to a file
+// that the ending also writes to (the log) is whole before the ending's own record.
+class Stops_Held {
+ public:
+  Stops_Held();
+  ~Stops_Held();
+  Stops_Held(const Stops_Held&) = delete;
+  Stops_Held& operator=(const Stops_Held&) = delete;
+ private:
+  sigset_t saved_;
+};
 // Masks the traps for the lifetime of the guard (around a library call that may raise
 // them internally), restoring them after with the flags cleared.
 class Fp_Traps_Off {

@@ -143,6 +143,13 @@ void enable_fp_traps() {
   feenableexcept(trapped);
 }
 
+Stops_Held::Stops_Held() {
+  const sigset_t mask = endings_mask();
+  pthread_sigmask(SIG_BLOCK, &mask, &saved_);
+}
+
+Stops_Held::~Stops_Held() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
 Fp_Traps_Off::Fp_Traps_Off() : saved_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
 
 Fp_Traps_Off::~Fp_Traps_Off() {

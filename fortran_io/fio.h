@@ -82,6 +82,8 @@ class Text_Out {
     write_args(fmt, args);
   }
   void write_args(std::string_view fmt, std::span<const Arg> args);
+  // False after a write without line advance ("$"): the next text continues its record.
+  bool at_record_start() const { return at_record_start_; }
   bool good() const;  // no write error so far
   void flush();
   bool close();  // false when a write failed
@@ -90,6 +92,7 @@ class Text_Out {
   std::FILE* f_ = nullptr;
   std::string buf_;
   bool failed_ = false;
+  bool at_record_start_ = true;
 };
 
 // Input text file, held in memory whole: lines come without their '\n' and without one

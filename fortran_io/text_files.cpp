@@ -19,6 +19,7 @@ bool Text_Out::create(const std::string& path) { return open_mode(path, "wbx"); 
 bool Text_Out::open_mode(const std::string& path, const char* mode) {
   close();
   failed_ = false;
+  at_record_start_ = true;
   f_ = std::fopen(path.c_str(), mode);
   if (!f_) return false;
   std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
@@ -32,6 +33,7 @@ void Text_Out::record(std::string_view text) {
   }
   if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fwrite("\r\n", 1, 2, f_) != 2)
     failed_ = true;
+  at_record_start_ = true;
 }
 
 void Text_Out::write_args(std::string_view fmt, std::span<const Arg> args) {
@@ -53,6 +55,7 @@ void Text_Out::write_args(std::string_view fmt, std::span<const Arg> args) {
   }
   if (advance) buf_.append("\r\n");
   if (std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) failed_ = true;
+  if (!buf_.empty()) at_record_start_ = advance;
 }
 
 bool Text_Out::good() const { return f_ != nullptr && !failed_ && !std::ferror(f_); }
