@@ -19,11 +19,6 @@
 
 namespace vs {
 
-Graphics_State& graphics() {
-  static Graphics_State g;
-  return g;
-}
-
 void reset_graphics() { graphics() = Graphics_State{}; }
 
 std::string_view trim_blanks(std::string_view s) {

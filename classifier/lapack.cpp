@@ -4,22 +4,19 @@
 #include <memory>
 
 #include "classifier/parallel.h"
+#include "classifier/state.h"
 #include "console/con.h"
-
-namespace {
-vs::Lapack_Argument_Error last_error;
-}
 
 extern "C" void xerbla_(const char* srname, const int* info, std::size_t srname_len) {
   std::string name(srname, srname_len);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  last_error.routine = name;
-  last_error.argument = *info;
+  vs::state().lapack_error.routine = name;
+  vs::state().lapack_error.argument = *info;
 }
 
 namespace vs {
 
-const Lapack_Argument_Error& last_lapack_argument_error() { return last_error; }
+const Lapack_Argument_Error& last_lapack_argument_error() { return state().lapack_error; }
 
 int Call_dsyevd(int n, double* a, double* w) {
   if (n > dsyevd_max_order) return -3;  // the work size would not fit LWORK

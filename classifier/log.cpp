@@ -5,11 +5,6 @@
 
 namespace vs {
 
-fio::Text_Out& log() {
-  static fio::Text_Out file;
-  return file;
-}
-
 bool close_log() {
   if (!log().is_open()) return true;
   bool closed;
@@ -29,11 +24,6 @@ void log_last_record(const char* line) {
   if (!log().at_record_start()) log().record("");
   log().record(line);
   log().flush();
-}
-
-Run& run() {
-  static Run r;
-  return r;
 }
 
 void both_args(std::string_view fmt, std::span<const fio::Arg> args) {

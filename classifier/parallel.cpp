@@ -15,6 +15,8 @@
 #include <xmmintrin.h>
 #endif
 
+#include "classifier/state.h"
+
 namespace vs {
 
 namespace {
@@ -104,13 +106,9 @@ void advise_whole_pages(const void* from, const void* to, int advice) {
   });
 }
 
-// A large block that one step gave up, kept for the next large vector: its pages are
-// resident already, while fresh ones would cost a fault a page and giving these back
-// costs as much again.
-Large_Vector& spare() {
-  static Large_Vector block;
-  return block;
-}
+// The large block that one step gave up: its pages are resident already, while fresh ones
+// would cost a fault a page and giving these back costs as much again.
+Large_Vector& spare() { return state().spare; }
 
 // The pages of a vector's capacity beyond its size go back to the system, in pieces over
 // the cores: handing back hundreds of MB costs about as much as taking them.
