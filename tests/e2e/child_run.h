@@ -1,9 +1,10 @@
-// The real program run as a child with more control than a plain run: its standard error
-// apart from its screen, a change made in the child before the program starts (a
-// capability dropped, the linear-algebra threads limited), standard input kept open while
-// a signal is sent once the screen shows a text (or once the program then waits for its
-// next answer, to its main thread, as a trap is raised), a screen whose reader goes away,
-// and a deadline after which a hung run is killed.
+// The one way the end-to-end tests start the real program as a child: answers on its
+// standard input, its screen (standard output and standard error in the order written, or
+// standard error also apart), a change made in the child before the program starts (a
+// capability dropped, a limit set, the linear-algebra threads limited), standard input
+// kept open while a signal is sent once the screen shows a text (or once the program then
+// waits for its next answer, to its main thread, as a trap is raised), a screen whose
+// reader goes away, and a deadline after which a hung run is killed.
 #pragma once
 
 #include <fcntl.h>
@@ -32,6 +33,9 @@ struct Options {
   std::string close_screen_when;    // the screen's reader goes away once it shows this text,
   std::string input_after_close;    // and then this input follows
   int deadline_seconds = 120;       // a run still going then has hung: it is killed
+  bool merge_errors = false;        // true: standard error goes where standard output goes,
+                                    // so the screen keeps their exact order (`errors` stays
+                                    // empty)
 };
 
 struct Result {
@@ -61,7 +65,7 @@ inline Result run(const std::string& dir, const Options& o) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     dup2(in[0], 0);
     dup2(out[1], 1);
-    dup2(err[1], 2);
+    dup2(o.merge_errors ? out[1] : err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], go[0], go[1]}) close(fd);
     // The program starts with the signals as a shell would give them.
     signal(SIGPIPE, SIG_DFL);
@@ -72,6 +76,7 @@ inline Result run(const std::string& dir, const Options& o) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  if (o.merge_errors) close(err[0]);
   // The answers go in from a helper child, so that a program that stops reading (or that
   // reads slowly) never blocks this one.
   const pid_t feeder = fork();
@@ -101,7 +106,7 @@ inline Result run(const std::string& dir, const Options& o) {
   close(in[1]);
   close(go[0]);
   bool go_open = true;
-  bool out_open = true, err_open = true;
+  bool out_open = true, err_open = !o.merge_errors;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(o.deadline_seconds);
   while (out_open || err_open) {
     if (o.signal != 0 && !r.signal_sent && r.screen.find(o.signal_when) != std::string::npos) {

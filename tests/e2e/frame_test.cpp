@@ -227,28 +227,11 @@ TEST(FrameE2E, NoneCovarianceIsRefused) {
 
 // Runs velsift as e2e::run does, with its address space limited to `bytes`.
 e2e::Result run_limited(const std::filesystem::path& dir, const std::string& input, rlim_t bytes) {
-  e2e::write_file(dir / ".stdin", input);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    std::FILE* in = std::fopen(".stdin", "rb");
-    std::FILE* out = std::fopen(".stdout", "wb");
-    if (!in || !out) _exit(127);
-    dup2(fileno(in), 0);
-    dup2(fileno(out), 1);
-    dup2(fileno(out), 2);
+  return e2e::run(dir, input, [bytes] {
     setenv("OPENBLAS_NUM_THREADS", "1", 1);
-    rlimit limit{bytes, bytes};
+    const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
-    execl(VELSIFT_EXE, VELSIFT_EXE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  e2e::Result r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  r.screen = e2e::read_file(dir / ".stdout");
-  return r;
+  });
 }
 
 // A network too large for the memory at hand: a message, the log kept, status 1.

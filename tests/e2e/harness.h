@@ -2,16 +2,13 @@
 // would, and gives back what it wrote to the screen and its exit status.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/common/files.h"
 #include "tests/common/render.h"
 #include "tests/common/temp_dir.h"
+#include "tests/e2e/child_run.h"
 
 namespace e2e {
 
@@ -29,29 +26,21 @@ using test_common::write_file;
 // A fresh empty folder under the test build tree, named after the test.
 inline fs::path fresh_dir(const std::string& name) { return test_common::fresh_dir("e2e_runs", name); }
 
-// Runs velsift in dir with `input` as its standard input (closed after it).
-inline Result run(const fs::path& dir, const std::string& input) {
-  fs::path in_file = dir / ".stdin", out_file = dir / ".stdout";
-  write_file(in_file, input);
+// Runs velsift in dir with `input` as its standard input (closed after it), with `in_child`
+// done in the child before the program starts. A run still going after the deadline has
+// hung: it is killed, its status is -1 and its screen ends in "<killed>".
+inline Result run(const fs::path& dir, const std::string& input, const std::function<void()>& in_child = {},
+                  int deadline_seconds = 600) {
+  child_run::Options o;
+  o.input = input;
+  o.merge_errors = true;
+  o.in_child = in_child;
+  o.deadline_seconds = deadline_seconds;
+  const child_run::Result c = child_run::run(dir.string(), o);
   Result r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    std::FILE* in = std::fopen(in_file.c_str(), "rb");
-    std::FILE* out = std::fopen(out_file.c_str(), "wb");
-    if (!in || !out) _exit(127);
-    dup2(fileno(in), 0);
-    dup2(fileno(out), 1);
-    dup2(fileno(out), 2);
-    execl(VELSIFT_EXE, VELSIFT_EXE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  r.screen = read_file(out_file);
-  fs::remove(in_file);
-  fs::remove(out_file);
+  r.status = c.hung ? -1 : c.status;
+  r.screen = c.screen;
+  if (c.hung) r.screen += "\n<killed>";
   return r;
 }
 

@@ -24,17 +24,17 @@ std::string tail_of(const std::string& s) { return s.substr(s.size() > 3000 ? s.
 // program runs without the capability that lets root write anyway.
 void without_override() { prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); }
 
+// Asked in the child that would start the program, in its place: a shell started as the
+// program is, without the capability, opens the file for writing or fails.
 bool writable_by_the_program(const fs::path& file) {
-  const pid_t pid = fork();
-  if (pid == 0) {
+  child_run::Options o;
+  o.in_child = [&file] {
     without_override();
     const std::string open_for_writing = "exec 2>/dev/null 3>>'" + file.string() + "'";
     execl("/bin/sh", "sh", "-c", open_for_writing.c_str(), static_cast<char*>(nullptr));
     _exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  return child_run::run(file.parent_path().string(), o).status == 0;
 }
 
 // The example's Map_Tools.ini as an older run left it: (lon,lat) or (x,y) data and a

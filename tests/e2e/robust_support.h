@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -65,57 +61,19 @@ struct Limits {
   int deadline_seconds = 120;  // a run still going then has hung: it is killed
 };
 
-// Like e2e::run, but a run that hangs is killed (status -1, "<killed>" at the end of its
-// screen), and a file-size limit makes writes fail as on a full disk. The screen comes
-// through a pipe, which the limit does not touch.
+// e2e::run with a shorter deadline, and a file-size limit that makes writes fail as on a
+// full disk (the screen goes through a pipe, which the limit does not touch).
 inline e2e::Result run(const fs::path& dir, const std::string& input, const Limits& limits = {}) {
-  const fs::path in_file = dir / ".stdin";
-  e2e::write_file(in_file, input);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int in = open(in_file.c_str(), O_RDONLY);
-    if (in < 0) _exit(127);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    close(out[1]);
-    if (limits.file_size > 0) {
-      signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
-      const rlimit r{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
-      setrlimit(RLIMIT_FSIZE, &r);
-    }
-    execl(VELSIFT_EXE, VELSIFT_EXE, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  e2e::Result r;
-  bool killed = false;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(limits.deadline_seconds);
-  for (;;) {
-    pollfd p{out[0], POLLIN, 0};
-    const int ready = poll(&p, 1, 100);
-    if (ready > 0) {
-      char buf[65536];
-      const ssize_t got = read(out[0], buf, sizeof buf);
-      if (got <= 0) break;  // the program has ended (or closed its output)
-      r.screen.append(buf, static_cast<std::size_t>(got));
-    } else if (std::chrono::steady_clock::now() > give_up) {
-      kill(pid, SIGKILL);
-      killed = true;
-      break;
-    }
-  }
-  close(out[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = !killed && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  if (killed) r.screen += "\n<killed>";
-  fs::remove(in_file);
-  return r;
+  const long file_size = limits.file_size;
+  return e2e::run(
+      dir, input,
+      [file_size] {
+        if (file_size <= 0) return;
+        signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        const rlimit r{static_cast<rlim_t>(file_size), static_cast<rlim_t>(file_size)};
+        setrlimit(RLIMIT_FSIZE, &r);
+      },
+      limits.deadline_seconds);
 }
 
 // Nothing the run left behind is corrupt: every map is complete (ends with the template's
