@@ -173,23 +173,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Six_Fields, ::testing::ValuesIn(field_cases),
 // 1e6. A tolerance taken from the size of the values (1e-4 of the largest) zeroed the
 // quadratic terms of such fields: a bowl of height 4.6 on 100000 was drawn as a plane,
 // most of the element in the wrong band. The tolerance follows the variation of the values
-// instead, so each draws as it does at offset 0.
+// instead, so each draws as it does at offset 0; and so it does with the field, its offset
+// and the interval scaled to the ends of the double range.
 struct Offset_Case {
   const Field_Case* field;
   double offset;
+  double scale = 1;
 };
 
 class Six_Offsets : public Six, public ::testing::WithParamInterface<Offset_Case> {};
 
 TEST_P(Six_Offsets, AFieldOnALargeOffsetKeepsItsCurvature) {
   const Offset_Case& c = GetParam();
-  const double offset = c.offset;
+  const double offset = c.offset * c.scale, interval = c.field->interval * c.scale;
   Quad_Element q{curved_nodes(), nodal(c.field->f)};
-  for (double& v : q.v) v += offset;
-  contour(q, c.field->interval, 0, false, offset);
+  for (double& v : q.v) v = v * c.scale + offset;
+  contour(q, interval, 0, false, offset);
   EXPECT_FALSE(shows(screen, "ERROR")) << screen;
   Image img = finish_and_render();
-  EXPECT_GT(check_pixels(img, q, c.field->interval, 2.5, false, offset), 1000);
+  EXPECT_GT(check_pixels(img, q, interval, 2.5, false, offset), 1000);
 }
 
 const Field_Case offset_fields[] = {
@@ -200,14 +202,18 @@ const Field_Case offset_fields[] = {
 const Offset_Case offset_cases[] = {
     {&offset_fields[0], 0},   {&offset_fields[0], 1e4}, {&offset_fields[0], 1e5}, {&offset_fields[0], 1e6},
     {&offset_fields[0], -1e6}, {&offset_fields[1], 1e5}, {&offset_fields[1], 1e6}, {&offset_fields[2], 1e5},
-    {&offset_fields[2], 1e6},
+    {&offset_fields[2], 1e6},  {&offset_fields[0], 1e6, 1e-300}, {&offset_fields[1], 1e5, 1e-155},
+    {&offset_fields[2], 1e6, 1e300},
 };
 
 INSTANTIATE_TEST_SUITE_P(Offsets, Six_Offsets, ::testing::ValuesIn(offset_cases),
                          [](const ::testing::TestParamInfo<Offset_Case>& info) {
                            const double o = info.param.offset;
+                           const int e = static_cast<int>(std::lround(std::log10(info.param.scale)));
                            return std::string(info.param.field->name) + (o < 0 ? "_minus_" : "_") +
-                                  std::to_string(static_cast<long>(std::fabs(o)));
+                                  std::to_string(static_cast<long>(std::fabs(o))) +
+                                  (e == 0 ? "" : (e < 0 ? "_scaled_1e_minus_" : "_scaled_1e") +
+                                                     std::to_string(std::abs(e)));
                          });
 
 TEST_F(Six, BandAreasAddUpAndMatchTheField) {
