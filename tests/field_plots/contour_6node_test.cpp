@@ -216,6 +216,24 @@ INSTANTIATE_TEST_SUITE_P(Offsets, Six_Offsets, ::testing::ValuesIn(offset_cases)
                                                      std::to_string(std::abs(e)));
                          });
 
+// Random fields of a few units' variation on offsets from 1e3 to 1e6, either sign.
+class Six_Random_Offsets : public Six, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Six_Random_Offsets, RenderedRandomFieldsOnOffsetsShowTheirBands) {
+  std::mt19937 rng(2000 + GetParam());
+  std::uniform_real_distribution<double> u(-1, 1);
+  const double offset = (GetParam() % 2 ? -1 : 1) * std::pow(10.0, 3 + GetParam() % 4);
+  Quad_Element q{curved_nodes(), {}};
+  for (int i = 6; i < 12; ++i) q.xy[i] += 35 * u(rng);
+  for (int i = 0; i < 6; ++i) q.v[i] = offset + 2 * u(rng);
+  contour(q, 0.5, 0, false, offset);
+  EXPECT_FALSE(shows(screen, "ERROR")) << screen;
+  Image img = finish_and_render();
+  EXPECT_GT(check_pixels(img, q, 0.5, 2.5, false, offset), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Six_Random_Offsets, ::testing::Range(0, 8));
+
 TEST_F(Six, BandAreasAddUpAndMatchTheField) {
   // A saddle field crossed by many levels, drawn as fills only (the areas are disjoint).
   Quad_Element q{curved_nodes(), nodal([](double a, double b) { return 8 * (a - 0.3) * (b - 0.45) + 2 * a; })};
