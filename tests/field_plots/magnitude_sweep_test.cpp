@@ -155,7 +155,7 @@ TEST_F(Magnitude_Sweep, EveryRoutineDrawsAFieldAtAnyScaleAsAtScaleOne) {
               break;
             }
         }
-      EXPECT_LE(differ, 12) << "of " << compared;
+      EXPECT_LE(differ, 6) << "of " << compared;
       EXPECT_GT(compared, 400000);
     }
   }
