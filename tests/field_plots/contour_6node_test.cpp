@@ -195,7 +195,7 @@ TEST_P(Six_Offsets, AFieldOnALargeOffsetKeepsItsCurvature) {
 }
 
 const Field_Case offset_fields[] = {
-    {"bowl", [](double a, double b) { return 4.6 * (1 - 4 * ((a - 0.35) * (a - 0.35) + (b - 0.3) * (b - 0.3))); }, 0.5},
+    {"bowl", [](double a, double b) { return 4.6 * (1 - (a - 0.35) * (a - 0.35) - (b - 0.3) * (b - 0.3)); }, 0.25},
     {"saddle", [](double a, double b) { return 8 * (a - 0.3) * (b - 0.45) + 2 * a; }, 0.25},
     {"parabola", [](double a, double b) { return 6 * a * a + 2 * b; }, 0.5},
 };
