@@ -189,8 +189,11 @@ double contour_scale(std::initializer_list<double> magnitudes) {
   double m = 0;
   for (double x : magnitudes)
     if (std::isfinite(x)) m = std::max(m, std::fabs(x));
-  if (!(m > 0x1p500)) return 1;
-  return std::ldexp(1.0, -std::min(std::ilogb(m), 1022));  // 2^-1023 would be denormal
+  // The velocity contourer takes products of four speeds (times small powers of the arc),
+  // so a field is brought to unit size well before its fourth power would leave the range
+  // of normal doubles, at either end.
+  if (!(m > 0) || (m >= 0x1p-64 && m <= 0x1p64)) return 1;
+  return std::ldexp(1.0, std::clamp(-std::ilogb(m), -1022, 1023));  // normal doubles only
 }
 
 void DContour_3Node_Scalar_in_Plane(double x1, double y1, double x2, double y2, double x3, double y3,

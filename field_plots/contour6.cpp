@@ -493,9 +493,13 @@ void DContour_6Node_Scalar_in_Plane(const std::array<double, 12>& points, const 
   }
   const double vmax = *std::max_element(values.begin(), values.end());
   const double vmin = *std::min_element(values.begin(), values.end());
+  // Quadratic terms below a ten-thousandth of the field's variation over the element do not
+  // show; taken from the size of the values instead, a tolerance zeroed the curvature of any
+  // field on a large offset. Differences of values that size carry rounding residues of a
+  // few units in their last place, which are no curvature either.
   double biggest = 0;
   for (double v : values) biggest = std::max(biggest, std::fabs(v));
-  const double tol = 1e-4 * biggest;
+  const double tol = std::max(1e-4 * (vmax - vmin), 64 * std::numeric_limits<double>::epsilon() * biggest);
   double longest = 0;
   for (int i = 0; i < 3; ++i)
     longest = std::max(longest, std::hypot(el.x[(i + 1) % 3] - el.x[i], el.y[(i + 1) % 3] - el.y[i]));

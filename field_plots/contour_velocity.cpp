@@ -1057,8 +1057,11 @@ void DVelocity_Size_in_3Node_Sphere(int element, const uvec& node1, const uvec& 
         dt[b] += D[j][a][b][0] * comp[j][a];
         dp[b] += D[j][a][b][1] * comp[j][a];
       }
-  grad_south = (v[0] * dt[0] + v[1] * dt[1]) / speed;
-  grad_east = (v[0] * dp[0] + v[1] * dp[1]) / (speed * rho);
+  // The direction of the velocity first: products of two components underflow to zero for
+  // speeds below 1e-154 (and overflow above 1e154) when the helper is called on its own.
+  const double u[2] = {v[0] / speed, v[1] / speed};
+  grad_south = u[0] * dt[0] + u[1] * dt[1];
+  grad_east = (u[0] * dp[0] + u[1] * dp[1]) / rho;
 }
 
 void DSphere_Triangle_s123(int element, const uvec& node1, const uvec& node2, const uvec& node3, const uvec& point,

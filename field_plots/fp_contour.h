@@ -104,9 +104,10 @@ void DContour_3Node_Scalar_on_Sphere(const mp::uvec& node1, const mp::uvec& node
                                      double value3, double& running_min, double& running_max,
                                      double contour_interval, double midspectrum_value,
                                      bool low_is_blue, int group, bool skip_zero_contour = false);
-// The power of two by which contouring scales a field whose values or interval exceed 2^500
-// in magnitude (their squares and differences would overflow), else 1. Scaling every value,
-// the interval and the mid value alike by a power of two moves no level and changes no band.
+// The power of two by which contouring brings a field to unit size when its largest value or
+// interval lies beyond 2^64 or below 2^-64 in magnitude (products of its values would overflow,
+// or underflow to zero), else 1. Scaling every value, the interval and the mid value alike by
+// a power of two moves no level and changes no band.
 double contour_scale(std::initializer_list<double> magnitudes);
 // The plane of three counter-clockwise nodes: unit normal, distance from the centre, and
 // local north and east at the normal; nodes on one great circle or clockwise are refused.

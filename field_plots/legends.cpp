@@ -21,8 +21,10 @@ struct Bar {
   bool vertical;      // right legend: values rise upward
   double p0, p1;      // low and high end along the bar
   double s0, s1;      // its two sides across
-  double low, u;      // position of v: p0 + (v - low) u
-  double at(double v) const { return p0 + (v - low) * u; }
+  double low, high;   // the values at p0 and p1
+  // As a share of the range: a scale of points per unit of value overflows for a range of
+  // small values (and a floor under the range put their levels off the bar).
+  double at(double v) const { return high > low ? p0 + (v - low) / (high - low) * (p1 - p0) : p0; }
 };
 
 // The boxes, the level lines and the outline: everything of a bar but its texts.
@@ -96,7 +98,7 @@ void DBar_in_RightLegend(double low_value, double high_value, double contour_int
   const double x1 = x0 + std::min(28.0, xr - 4.5 * F - xl);
   const bool all_labelled = high == low || F <= ci * L / (high - low);
   const bool wide = keys::wide_labels(lv, ci);
-  const Bar bar{true, y0, y1, x0, x1, low, L / std::max(high - low, 1e-60)};
+  const Bar bar{true, y0, y1, x0, x1, low, high};
 
   ai::DBegin_Group();
   draw_bar(bar, lv, high, ci, midspectrum_value, low_is_blue);
@@ -154,7 +156,7 @@ void DBar_in_BottomLegend(double low_value, double high_value, double contour_in
   const double y0 = all_labelled ? a.ai_page_bottom + F : a.ai_page_bottom + 2 * F;
   const double y1 =
       y0 + std::min(28.0, a.ai_window_bottom - (all_labelled ? 2 : 3) * F - a.ai_page_bottom);
-  const Bar bar{false, x0, x1, y0, y1, low, L / std::max(high - low, 1e-60)};
+  const Bar bar{false, x0, x1, y0, y1, low, high};
 
   ai::DBegin_Group();
   draw_bar(bar, lv, high, ci, midspectrum_value, low_is_blue);

@@ -75,9 +75,9 @@ void draw_spectrum(const Spectrum& s, bool vertical, double x0, double x1, doubl
                    bool wide, std::string_view units) {
   const double low = s.low, high = s.high, t = s.t;
   const double L = vertical ? y1 - y0 : x1 - x0;
-  const double u = L / std::max(high - low, 1e-60);
   const double p0 = vertical ? y0 : x0;
-  auto at = [&](double v) { return p0 + (v - low) * u; };
+  // As a share of the range, as on the colour bars.
+  auto at = [&](double v) { return high > low ? p0 + (v - low) / (high - low) * L : p0; };
 
   ai::DBegin_Group();
   ai::Bitmap raster(vertical ? steps_along : steps_across, vertical ? steps_across : steps_along);

@@ -63,13 +63,14 @@ class Six : public Contour_Page {
     Contour_Page::SetUp();
     plane_zoom();
   }
-  void contour(const Quad_Element& q, double interval, int group, bool positive = false) {
-    fp::DContour_6Node_Scalar_in_Plane(q.xy, q.v, rmin, rmax, interval, 0.0, false, positive, group);
+  void contour(const Quad_Element& q, double interval, int group, bool positive = false, double mid = 0) {
+    fp::DContour_6Node_Scalar_in_Plane(q.xy, q.v, rmin, rmax, interval, mid, false, positive, group);
   }
   // Every sampled point of the element (clear of its outline and of the levels by `clear`
-  // page points) shows the band of the field there.
+  // page points) shows the band of the field there (the colour scale centred on `mid`, a
+  // level).
   int check_pixels(const Image& img, const Quad_Element& q, double interval, double clear = 2.5,
-                   bool positive = false) {
+                   bool positive = false, double mid = 0) {
     int checked = 0, wrong = 0;
     const int n = 120;
     for (int i = 1; i < n; ++i)
@@ -88,7 +89,7 @@ class Six : public Contour_Page {
         double off = std::fabs(f - interval * std::round(f / interval));
         if (off < clear * grad) continue;
         double shown = positive ? std::max(f, interval / 2) : f;
-        auto want = rgb_of(*table_color(band_name(shown, interval)));
+        auto want = rgb_of(*table_color(band_name(shown - mid, interval)));
         auto pg = page_of(p[0], p[1]);
         auto got = img.at(pg[0], pg[1]);
         bool same = same_colour(got, want);
@@ -167,6 +168,71 @@ TEST_P(Six_Fields, EveryKindOfLevelCurveColoursTheElementAsTheFieldIs) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Six_Fields, ::testing::ValuesIn(field_cases),
                          [](const ::testing::TestParamInfo<Field_Case>& info) { return std::string(info.param.name); });
+
+// Fields of every kind of level curve with a variation of a few units, on offsets up to
+// 1e6. A tolerance taken from the size of the values (1e-4 of the largest) zeroed the
+// quadratic terms of such fields: a bowl of height 4.6 on 100000 was drawn as a plane,
+// most of the element in the wrong band. The tolerance follows the variation of the values
+// instead, so each draws as it does at offset 0; and so it does with the field, its offset
+// and the interval scaled to the ends of the double range.
+struct Offset_Case {
+  const Field_Case* field;
+  double offset;
+  double scale = 1;
+};
+
+class Six_Offsets : public Six, public ::testing::WithParamInterface<Offset_Case> {};
+
+TEST_P(Six_Offsets, AFieldOnALargeOffsetKeepsItsCurvature) {
+  const Offset_Case& c = GetParam();
+  const double offset = c.offset * c.scale, interval = c.field->interval * c.scale;
+  Quad_Element q{curved_nodes(), nodal(c.field->f)};
+  for (double& v : q.v) v = v * c.scale + offset;
+  contour(q, interval, 0, false, offset);
+  EXPECT_FALSE(shows(screen, "ERROR")) << screen;
+  Image img = finish_and_render();
+  EXPECT_GT(check_pixels(img, q, interval, 2.5, false, offset), 1000);
+}
+
+const Field_Case offset_fields[] = {
+    {"bowl", [](double a, double b) { return 4.6 * (1 - (a - 0.35) * (a - 0.35) - (b - 0.3) * (b - 0.3)); }, 0.25},
+    {"saddle", [](double a, double b) { return 8 * (a - 0.3) * (b - 0.45) + 2 * a; }, 0.25},
+    {"parabola", [](double a, double b) { return 6 * a * a + 2 * b; }, 0.5},
+};
+const Offset_Case offset_cases[] = {
+    {&offset_fields[0], 0},   {&offset_fields[0], 1e4}, {&offset_fields[0], 1e5}, {&offset_fields[0], 1e6},
+    {&offset_fields[0], -1e6}, {&offset_fields[1], 1e5}, {&offset_fields[1], 1e6}, {&offset_fields[2], 1e5},
+    {&offset_fields[2], 1e6},  {&offset_fields[0], 1e6, 1e-300}, {&offset_fields[1], 1e5, 1e-155},
+    {&offset_fields[2], 1e6, 1e300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Offsets, Six_Offsets, ::testing::ValuesIn(offset_cases),
+                         [](const ::testing::TestParamInfo<Offset_Case>& info) {
+                           const double o = info.param.offset;
+                           const int e = static_cast<int>(std::lround(std::log10(info.param.scale)));
+                           return std::string(info.param.field->name) + (o < 0 ? "_minus_" : "_") +
+                                  std::to_string(static_cast<long>(std::fabs(o))) +
+                                  (e == 0 ? "" : (e < 0 ? "_scaled_1e_minus_" : "_scaled_1e") +
+                                                     std::to_string(std::abs(e)));
+                         });
+
+// Random fields of a few units' variation on offsets from 1e3 to 1e6, either sign.
+class Six_Random_Offsets : public Six, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Six_Random_Offsets, RenderedRandomFieldsOnOffsetsShowTheirBands) {
+  std::mt19937 rng(2000 + GetParam());
+  std::uniform_real_distribution<double> u(-1, 1);
+  const double offset = (GetParam() % 2 ? -1 : 1) * std::pow(10.0, 3 + GetParam() % 4);
+  Quad_Element q{curved_nodes(), {}};
+  for (int i = 6; i < 12; ++i) q.xy[i] += 35 * u(rng);
+  for (int i = 0; i < 6; ++i) q.v[i] = offset + 2 * u(rng);
+  contour(q, 0.5, 0, false, offset);
+  EXPECT_FALSE(shows(screen, "ERROR")) << screen;
+  Image img = finish_and_render();
+  EXPECT_GT(check_pixels(img, q, 0.5, 2.5, false, offset), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Six_Random_Offsets, ::testing::Range(0, 8));
 
 TEST_F(Six, BandAreasAddUpAndMatchTheField) {
   // A saddle field crossed by many levels, drawn as fills only (the areas are disjoint).

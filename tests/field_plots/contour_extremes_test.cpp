@@ -59,15 +59,22 @@ class Extremes : public Contour_Page {
   }
 };
 
-// Squares and differences of such values overflow: drawn as they stand they trapped, or came
-// out as one band. Each is drawn as the same field at unit size is: the same paths in the
-// same colours (to the 0.1 point the page is written in), and its range the unit range
-// times the factor. Powers of two give the very same page.
+// Squares and differences of large values overflow, and those of small ones underflow to
+// zero (the traps flush what falls below the normal doubles): drawn as they stand they
+// trapped (6-node fields below 1e-154, velocity fields near 1e100), came out as one band,
+// were left mostly white (velocity fields below 1e-153) or stopped with a false "Space
+// exhausted" (1e-155). Each is drawn as the same field at unit size is: the same paths in
+// the same colours (to the 0.1 point the page is written in), no message, and its range
+// the unit range times the factor. Powers of two give the very same page.
 TEST_F(Extremes, FieldsNearTheEndsOfTheDoubleRangeDrawAsTheirUnitCopies) {
   const Field_Case cases[] = {
-      {"plane", 1e308},    {"plane", 0x1p1000},  {"sphere", 1e308},    {"sphere", 0x1p1000},
-      {"six", 1e300},      {"six", 0x1p1000},    {"six", 1e307},       {"velocity", 1e200},
-      {"velocity", 1e300}, {"velocity", 0x1p1000},
+      {"plane", 1e308},       {"plane", 0x1p1000},     {"plane", 1e-300},      {"plane", 0x1p-1000},
+      {"sphere", 1e308},      {"sphere", 0x1p1000},    {"sphere", 1e-300},     {"sphere", 0x1p-1000},
+      {"six", 1e300},         {"six", 0x1p1000},       {"six", 1e307},         {"six", 1e100},
+      {"six", 1e-100},        {"six", 1e-154},         {"six", 1e-155},        {"six", 1e-300},
+      {"six", 0x1p-1000},     {"velocity", 1e50},      {"velocity", 1e100},    {"velocity", 1e200},
+      {"velocity", 1e300},    {"velocity", 0x1p1000},  {"velocity", 1e-50},    {"velocity", 1e-100},
+      {"velocity", 1e-153},   {"velocity", 1e-155},    {"velocity", 1e-300},   {"velocity", 0x1p-1000},
   };
   for (const Field_Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.routine << " x " << c.factor);

@@ -255,25 +255,33 @@ namespace {
 TEST_F(Sphere, VelocityHelpersAgainstIndependentValues) {
   const uvec n[3] = {lonlat(5, 17), lonlat(27, 19), lonlat(14, 35)};
   const double s[3] = {2.0, -5.5, 8.0}, e[3] = {1.0, 7.0, -3.0};
-  auto speed = [&](const uvec& p, double& gs, double& ge) {
+  auto speed = [&](const uvec& p, double& gs, double& ge, double k = 1) {
     double v;
-    fp::DVelocity_Size_in_3Node_Sphere(77, n[0], n[1], n[2], s[0], e[0], s[1], e[1], s[2], e[2], p, v, gs, ge);
-    return v;
+    fp::DVelocity_Size_in_3Node_Sphere(77, n[0], n[1], n[2], k * s[0], k * e[0], k * s[1], k * e[1], k * s[2],
+                                       k * e[2], p, v, gs, ge);
+    gs /= k;
+    ge /= k;
+    return v / k;
   };
-  // Speed and its gradient (per radian toward south and east) at a few points.
-  for (auto [lon, lat] : {std::pair{15.0, 24.0}, {9.0, 19.0}, {22.0, 22.0}}) {
-    double gs, ge;
-    double v = speed(lonlat(lon, lat), gs, ge);
-    EXPECT_NEAR(v, speed_at(n, s, e, lonlat(lon, lat)), 1e-12);
-    const double h = 1e-5;  // radians
-    double t = (90 - lat) * M_PI / 180, ph = lon * M_PI / 180;
-    auto at = [](double tt, double pp) {
-      return uvec{std::sin(tt) * std::cos(pp), std::sin(tt) * std::sin(pp), std::cos(tt)};
-    };
-    double ds = (speed_at(n, s, e, at(t + h, ph)) - speed_at(n, s, e, at(t - h, ph))) / (2 * h);
-    double de = (speed_at(n, s, e, at(t, ph + h)) - speed_at(n, s, e, at(t, ph - h))) / (2 * h * std::sin(t));
-    EXPECT_NEAR(gs, ds, 1e-6);
-    EXPECT_NEAR(ge, de, 1e-6);
+  // Speed and its gradient (per radian toward south and east) at a few points; with the
+  // velocities scaled to either end of the double range, they scale alike (products of two
+  // components, taken first, underflowed below 1e-154 and gave no gradient).
+  for (double k : {1.0, 1e-300, 1e-160, 1e160, 1e300}) {
+    for (auto [lon, lat] : {std::pair{15.0, 24.0}, {9.0, 19.0}, {22.0, 22.0}}) {
+      SCOPED_TRACE(testing::Message() << "scale " << k);
+      double gs, ge;
+      double v = speed(lonlat(lon, lat), gs, ge, k);
+      EXPECT_NEAR(v, speed_at(n, s, e, lonlat(lon, lat)), 1e-12);
+      const double h = 1e-5;  // radians
+      double t = (90 - lat) * M_PI / 180, ph = lon * M_PI / 180;
+      auto at = [](double tt, double pp) {
+        return uvec{std::sin(tt) * std::cos(pp), std::sin(tt) * std::sin(pp), std::cos(tt)};
+      };
+      double ds = (speed_at(n, s, e, at(t + h, ph)) - speed_at(n, s, e, at(t - h, ph))) / (2 * h);
+      double de = (speed_at(n, s, e, at(t, ph + h)) - speed_at(n, s, e, at(t, ph - h))) / (2 * h * std::sin(t));
+      EXPECT_NEAR(gs, ds, 1e-6);
+      EXPECT_NEAR(ge, de, 1e-6);
+    }
   }
   // At a node the node's own components.
   double gs = 99, ge = 99;
