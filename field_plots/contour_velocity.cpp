@@ -322,18 +322,24 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
   // Every level up to one above the highest speed sampled along the side: the speed has
   // no sharp peak (it may dip sharply, toward a zero of the velocity, but not rise so).
   // The speeds sampled widen J, I too: an extremum of the side is no interior one.
-  double high = std::max(sP, sQ);
-  J = std::min({J, sP, sQ});
+  double high = std::max(sP, sQ), low = std::min(sP, sQ);
+  J = std::min(J, low);
   I = std::max(I, high);
   for (int i = 1; i < 32; ++i) {
     const double u = i / 32.0, b = (side.B[2] * u + side.B[1]) * u + side.B[0];
     const double f = (((side.F[4] * u + side.F[3]) * u + side.F[2]) * u + side.F[1]) * u + side.F[0];
     const double s = std::sqrt(std::max(f, 0.0)) / b;
     high = std::max(high, s);
+    low = std::min(low, s);
     J = std::min(J, s);
     I = std::max(I, s);
   }
-  if (sP == sQ && std::fmod(sP, interval) == 0.0 && std::max(std::fabs(dP), std::fabs(dQ)) * arc < 0.01 * interval) {
+  // A side lies on a level only where its speed stays there to a rounding residue. One that
+  // leaves the level by however little lies in the band on that side, and in an element
+  // whose speed barely varies that band may take a good part of it: the side is walked, and
+  // the level through its nodes traced.
+  if (sP == sQ && std::fmod(sP, interval) == 0.0 && std::max(std::fabs(dP), std::fabs(dQ)) * arc < 0.01 * interval &&
+      high - low <= 1e-9 * interval) {
     Edge e{};
     e.contour = true;
     e.level = sP;
@@ -944,7 +950,9 @@ void contour_element(const uvec& node1, const uvec& node2, const uvec& node3, do
   }
   const double speeds[3] = {std::hypot(south1, east1), std::hypot(south2, east2), std::hypot(south3, east3)};
   double J = std::min({speeds[0], speeds[1], speeds[2]}), I = std::max({speeds[0], speeds[1], speeds[2]});
-  if (contour_interval >= I) {
+  // (An interval equal to the top speed leaves that node on a level, which the speed may
+  // cross inside: only a larger one lets the speed be taken as linear.)
+  if (contour_interval > I) {
     DContour_3Node_Scalar_on_Sphere(node1, node2, node3, speeds[0], speeds[1], speeds[2], running_min, running_max,
                                     contour_interval, midspectrum_value, low_is_blue, group);
     return;
