@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Element_Case {
   double v[3] = {0, 0, 0};
   double speed(const uvec& p) const {
     if (!linear) return speed_at(n, s, e, p);
+    if (v[0] == v[1] && v[1] == v[2]) return v[0];  // flat, exactly
     const auto w = plane_weights(n[0], n[1], n[2], p);
     return w[0] * v[0] + w[1] * v[1] + w[2] * v[2];
   }
@@ -105,6 +107,21 @@ class Velocity_Sweep : public Contour_Page {
         }
       x0 = std::max(x0, page.ai_window_left + 1), x1 = std::min(x1, page.ai_window_right - 1);
       y0 = std::max(y0, page.ai_window_bottom + 1), y1 = std::min(y1, page.ai_window_top - 1);
+      // The heights of the element over its sides (opposite nodes 1, 2, 3), in points.
+      double height[3];
+      {
+        const uvec& a = c.n[0];
+        const uvec& b = c.n[1];
+        const uvec& d = c.n[2];
+        const uvec cr = crossp({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {d[0] - a[0], d[1] - a[1], d[2] - a[2]});
+        const double twice_area = std::sqrt(dot(cr, cr));
+        for (int k = 0; k < 3; ++k) {
+          const uvec& u = c.n[(k + 1) % 3];
+          const uvec& v = c.n[(k + 2) % 3];
+          const uvec side{v[0] - u[0], v[1] - u[1], v[2] - u[2]};
+          height[k] = points_per_radian * twice_area / std::sqrt(dot(side, side));
+        }
+      }
       int white = 0, wrong = 0;
       for (double xp = std::floor(x0) + 0.5; xp < x1; xp += 1)
         for (double yp = std::floor(y0) + 0.5; yp < y1; yp += 1) {
@@ -114,13 +131,18 @@ class Velocity_Sweep : public Contour_Page {
           if (!ok) continue;
           const uvec p = lonlat(plon, plat);
           const auto w = plane_weights(c.n[0], c.n[1], c.n[2], p);
-          // A pixel clear of the sides: its centre at least a point inside.
-          const double side_room = 1.0 / (points_per_radian * std::acos(dot(c.n[0], c.n[1])));
-          if (std::min({w[0], w[1], w[2]}) < 2 * side_room) continue;
+          // A pixel clear of the sides: its centre two points inside each.
+          if (std::min({w[0] * height[0], w[1] * height[1], w[2] * height[2]}) < 2) continue;
           const auto got = img.at(xp, yp);
-          if (got == std::array<int, 3>{255, 255, 255} && ++white <= 3)
-            ADD_FAILURE() << "white at " << xp << " " << yp << " in element " << i << " interval " << c.interval;
-          if (static_cast<long>(xp + yp) % 2) continue;  // colours on every other pixel
+          const bool blank = got == std::array<int, 3>{255, 255, 255};
+          auto report_blank = [&] {
+            if (++white <= 3)
+              ADD_FAILURE() << "white at " << xp << " " << yp << " in element " << i << " interval " << c.interval;
+          };
+          // (Where lines are drawn, a line at a level with the scale's gray end on both sides
+          // is white: only a white pixel clear of the levels is a blank.)
+          if (blank && group == 1) report_blank();
+          if (!blank && static_cast<long>(xp + yp) % 2) continue;  // colours on every other pixel
           // Clear of the levels: the speed has the same band all round the pixel at `clear`
           // points (a first-order distance would fail near an extremum).
           const double f = c.speed(p), band = std::floor(f / c.interval);
@@ -133,17 +155,24 @@ class Velocity_Sweep : public Contour_Page {
             near_level = std::floor(c.speed(q) / c.interval) != band;
           }
           if (near_level) continue;
+          if (blank && group != 1) report_blank();
           ++compared;
           if (!same_colour(got, band_rgb(f, c)) && ++wrong <= 3)
             ADD_FAILURE() << "at " << xp << " " << yp << " speed " << f << " in element " << i << " interval "
                           << c.interval << ": " << got[0] << " " << got[1] << " " << got[2];
         }
       if (white || wrong) {
-        double lon0, lat0;
-        mp::DL45_To_L7(c.n[0], lon0, lat0);
-        ADD_FAILURE() << "element " << i << " at " << lon0 << " " << lat0 << ": " << white << " white, " << wrong
-                      << " in another band; velocities " << c.s[0] << " " << c.e[0] << ", " << c.s[1] << " " << c.e[1]
-                      << ", " << c.s[2] << " " << c.e[2] << ", interval " << c.interval << ", mid " << c.mid;
+        std::ostringstream at;
+        at.precision(17);
+        for (int k = 0; k < 3; ++k) {
+          double lon, lat;
+          mp::DL45_To_L7(c.n[k], lon, lat);
+          at << (k ? ", " : "") << lon << " " << lat;
+          if (c.linear) at << " value " << c.v[k];
+          else at << " velocity " << c.s[k] << " " << c.e[k];
+        }
+        ADD_FAILURE() << "element " << i << ": " << white << " white, " << wrong << " in another band; nodes " << at.str()
+                      << "; interval " << c.interval << ", mid " << c.mid << ", low is blue " << c.low_is_blue;
       }
     }
     return compared;
