@@ -191,7 +191,7 @@ TEST_F(Levels, ATriangleFlatOnALevelIsFilledWithTheBandAboveIt) {
     screen.clear();
     switch (r.routine) {
       case plane:
-        fp::DContour_3Node_Scalar_in_Plane(0, 0, 100, 0, 0, 100, r.v[0], r.v[1], r.v[2], rmin, rmax, r.interval, 0,
+        fp::DContour_3Node_Scalar_in_Plane(0, 0, 2e5, 0, 0, 2e5, r.v[0], r.v[1], r.v[2], rmin, rmax, r.interval, 0,
                                            false, r.group);
         break;
       case sphere:
