@@ -360,6 +360,7 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
     w.add_edge(e);
     return;
   }
+
   if (const double level = node_level(sP, interval); !std::isnan(level)) {
     // Does the contour through the node enter the triangle (between the two sides at P)?
     double aT = mp::DRelative_Compass(P, T);
