@@ -93,9 +93,11 @@ void contour_triangle(const char* routine, bool sphere, const Pt c[3], const dou
     if (std::fmod(value, interval) != 0.0) {
       if (group == 2) return;
       DSet_Fill_by_Value(value, interval, mid, low_is_blue);
+    } else if (group != 2) {
+      // On a level: the band above it, as a value on a level belongs to the band above.
+      DSet_Fill_by_Value((value / interval + 0.5) * interval, interval, mid, low_is_blue);
     } else {
-      // On a level: painted in that level's line colour.
-      if (group == 1) return;
+      // Lines only: the whole triangle lies on the level, painted in its line colour.
       DSet_Stroke_by_Value(value, interval, mid, low_is_blue);
       const std::string name = ai::state().ai_stroke_name;
       ai::DSet_Fill_or_Pattern(false, name);
@@ -114,7 +116,12 @@ void contour_triangle(const char* routine, bool sphere, const Pt c[3], const dou
   }
   if (highk <= lowk) {
     if (group == 2) return;
-    DSet_Fill_by_Value((v[0] + v[1] + v[2]) / 3.0, interval, mid, low_is_blue);
+    // The mean of values a rounding residue apart (or, on the sphere, within the tolerance
+    // either side of a level) may round onto a level, which has no band of its own: the
+    // triangle lies below the level when it is the top value, else above it.
+    double mean = (v[0] + v[1] + v[2]) / 3.0;
+    if (std::fmod(mean, interval) == 0.0) mean = (mean / interval + (mean >= vmax ? -0.5 : 0.5)) * interval;
+    DSet_Fill_by_Value(mean, interval, mid, low_is_blue);
     polygon(out, {c1, c2, c3, c1}, true, false, true);
     return;
   }

@@ -523,8 +523,11 @@ void DContour_6Node_Scalar_in_Plane(const std::array<double, 12>& points, const 
     if (std::fmod(value, interval) != 0.0) {
       if (!fills) return;
       DSet_Fill_by_Value(value, interval, mid, low_is_blue);
+    } else if (fills) {
+      // On a level: the band above it, as a value on a level belongs to the band above.
+      DSet_Fill_by_Value((value / interval + 0.5) * interval, interval, mid, low_is_blue);
     } else {
-      if (!lines) return;
+      // Lines only: the whole element lies on the level, painted in its line colour.
       DSet_Stroke_by_Value(value, interval, mid, low_is_blue);
       const std::string name = ai::state().ai_stroke_name;
       ai::DSet_Fill_or_Pattern(false, name);

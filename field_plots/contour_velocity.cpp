@@ -318,7 +318,28 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
   double dP = along(gsP, geP, azP), dQ = along(gsQ, geQ, azQ);
   const uvec side_pole = unit_of(cross(P, Q));
 
-  if (sP == sQ && std::fmod(sP, interval) == 0.0 && std::max(std::fabs(dP), std::fabs(dQ)) * arc < 0.01 * interval) {
+  const Side_Speed side(el, P, Q);
+  // Every level up to one above the highest speed sampled along the side: the speed has
+  // no sharp peak (it may dip sharply, toward a zero of the velocity, but not rise so).
+  // The speeds sampled widen J, I too: an extremum of the side is no interior one.
+  double high = std::max(sP, sQ), low = std::min(sP, sQ);
+  J = std::min(J, low);
+  I = std::max(I, high);
+  for (int i = 1; i < 32; ++i) {
+    const double u = i / 32.0, b = (side.B[2] * u + side.B[1]) * u + side.B[0];
+    const double f = (((side.F[4] * u + side.F[3]) * u + side.F[2]) * u + side.F[1]) * u + side.F[0];
+    const double s = std::sqrt(std::max(f, 0.0)) / b;
+    high = std::max(high, s);
+    low = std::min(low, s);
+    J = std::min(J, s);
+    I = std::max(I, s);
+  }
+  // A side lies on a level only where its speed stays there to a rounding residue. One that
+  // leaves the level by however little lies in the band on that side, and in an element
+  // whose speed barely varies that band may take a good part of it: the side is walked, and
+  // the level through its nodes traced.
+  if (sP == sQ && std::fmod(sP, interval) == 0.0 && std::max(std::fabs(dP), std::fabs(dQ)) * arc < 0.01 * interval &&
+      high - low <= 1e-9 * interval) {
     Edge e{};
     e.contour = true;
     e.level = sP;
@@ -326,7 +347,14 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
     e.start = P;
     e.end = Q;
     e.pole = side_pole;
-    e.left_is_higher = along(gsQ, geQ, azQ - half_pi) >= 0.0;
+    // Which side of the level the element lies on, from its speed a little way in: the
+    // slope across the side at a node is a rounding residue where the speed barely varies
+    // (a field nearly uniform), and the three sides of such an element must agree.
+    double s_in, gs_in, ge_in;
+    el.speed(unit_of({0.375 * (P[0] + Q[0]) + 0.25 * T[0], 0.375 * (P[1] + Q[1]) + 0.25 * T[1],
+                      0.375 * (P[2] + Q[2]) + 0.25 * T[2]}),
+             s_in, gs_in, ge_in);
+    e.left_is_higher = s_in >= sP;
     e.start_direction = dir_of(azP);
     e.one_sided = true;
     w.add_edge(e);
@@ -349,23 +377,8 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
     if (inside) w.add_start({P, level, c, false});
   }
 
-  const Side_Speed side(el, P, Q);
   std::vector<Side_Crossing> found;
   w.n_cross = 0;
-  // Every level up to one above the highest speed sampled along the side: the speed has
-  // no sharp peak (it may dip sharply, toward a zero of the velocity, but not rise so).
-  // The speeds sampled widen J, I too: an extremum of the side is no interior one.
-  double high = std::max(sP, sQ);
-  J = std::min({J, sP, sQ});
-  I = std::max(I, high);
-  for (int i = 1; i < 32; ++i) {
-    const double u = i / 32.0, b = (side.B[2] * u + side.B[1]) * u + side.B[0];
-    const double f = (((side.F[4] * u + side.F[3]) * u + side.F[2]) * u + side.F[1]) * u + side.F[0];
-    const double s = std::sqrt(std::max(f, 0.0)) / b;
-    high = std::max(high, s);
-    J = std::min(J, s);
-    I = std::max(I, s);
-  }
   const double on_P = node_level(sP, interval), on_Q = node_level(sQ, interval);
   for (int j = 1, last = con::DFloor_Int(high / interval) + 1; j <= last; ++j) {
     const double level = j * interval;
@@ -646,9 +659,20 @@ void reverse(Edge& e) {
   e.pole = {-e.pole[0], -e.pole[1], -e.pole[2]};
 }
 
+// The bands b (from (b + 0.5) x interval) that the edges bound: those of the range [J, I] and
+// the band inside of each side lying on a level. A side on a level whose element rises
+// inside by a rounding residue only, or not at all, leaves the range at the level itself.
 void fill_bands(double J, double I, double interval, double mid, bool low_is_blue, Work& w) {
   std::vector<char> selected(static_cast<std::size_t>(w.n_edges) + 1, 0);
-  for (int b = con::DFloor_Int(J / interval), last = con::DCeiling_Int(I / interval) - 1; b <= last; ++b) {
+  int first = con::DFloor_Int(J / interval), last = con::DCeiling_Int(I / interval) - 1;
+  for (int i = 1; i <= w.n_edges; ++i) {
+    const Edge& e = w.edge(i);
+    if (!e.one_sided) continue;
+    const int k = static_cast<int>(std::lround(e.level / interval)), inside = e.left_is_higher ? k : k - 1;
+    first = std::min(first, inside);
+    last = std::max(last, inside);
+  }
+  for (int b = first; b <= last; ++b) {
     const double v = (b + 0.5) * interval;
     DSet_Fill_by_Value(v, interval, mid, low_is_blue);
     int count = 0;
@@ -927,7 +951,9 @@ void contour_element(const uvec& node1, const uvec& node2, const uvec& node3, do
   }
   const double speeds[3] = {std::hypot(south1, east1), std::hypot(south2, east2), std::hypot(south3, east3)};
   double J = std::min({speeds[0], speeds[1], speeds[2]}), I = std::max({speeds[0], speeds[1], speeds[2]});
-  if (contour_interval >= I) {
+  // (An interval equal to the top speed leaves that node on a level, which the speed may
+  // cross inside: only a larger one lets the speed be taken as linear.)
+  if (contour_interval > I) {
     DContour_3Node_Scalar_on_Sphere(node1, node2, node3, speeds[0], speeds[1], speeds[2], running_min, running_max,
                                     contour_interval, midspectrum_value, low_is_blue, group);
     return;

@@ -273,18 +273,21 @@ TEST_F(Six, ASaddleOnALevelDrawsItsAsymptotes) {
 
 TEST_F(Six, SixEqualValuesPaintTheCurvedElementWhole) {
   Quad_Element on{curved_nodes(), {2, 2, 2, 2, 2, 2}}, off{curved_nodes(), {2.5, 2.5, 2.5, 2.5, 2.5, 2.5}};
-  contour(on, 1.0, 1);   // nothing: a level is painted only with lines
   contour(off, 1.0, 2);  // nothing: a band is painted only with fills
   EXPECT_EQ(rmin, 1e30);
+  contour(on, 1.0, 1);  // the band above the level
+  EXPECT_EQ(rmin, 2.0);
+  contour(on, 1.0, 2);  // lines only: the level's line colour
   contour(on, 1.0, 0);
   contour(off, 1.0, 0);
-  EXPECT_EQ(rmin, 2.0);
   EXPECT_EQ(rmax, 2.5);
   auto paths = finish();
-  ASSERT_EQ(paths.size(), 2u);
-  EXPECT_EQ(paths[0].fill, "black_____");
-  EXPECT_EQ(paths[0].kinds, "ccc");  // the three parabolic sides
-  EXPECT_EQ(paths[1].fill, band_name(2.5, 1.0));
+  ASSERT_EQ(paths.size(), 4u);
+  for (const auto& p : paths) EXPECT_EQ(p.kinds, "ccc");  // the three parabolic sides
+  EXPECT_EQ(paths[0].fill, band_name(2.5, 1.0));
+  EXPECT_EQ(paths[1].fill, "black_____");
+  EXPECT_EQ(paths[2].fill, band_name(2.5, 1.0));
+  EXPECT_EQ(paths[3].fill, band_name(2.5, 1.0));
 }
 
 TEST_F(Six, APositiveFieldHasNoZeroLineAndNoBandBelowHalfAnInterval) {

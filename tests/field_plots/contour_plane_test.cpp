@@ -126,23 +126,29 @@ TEST_F(Plane, ABottomEdgeOnALevelIsStrokedUnlessZeroIsSkipped) {
   EXPECT_NEAR(edge.points[1][1], b[1], 0.051);
 }
 
-TEST_F(Plane, ATriangleOnALevelIsPaintedInTheLineColour) {
+TEST_F(Plane, ATriangleOnALevelIsPaintedInTheBandAboveItAndInTheLineColourByLinesOnly) {
   const double c[6] = {0, 0, 100, 0, 0, 100};
   const double on[3] = {2, 2, 2}, off[3] = {2.5, 2.5, 2.5};
   contour(c, on, 1.0, 0);
-  contour(c, on, 1.0, 1);   // fills only: nothing for a triangle on a level
+  contour(c, on, 1.0, 1);   // fills only: the band above the level, as with lines
+  contour(c, on, 1.0, 2);   // lines only: the level's line colour
   contour(c, off, 1.0, 2);  // lines only: nothing for a triangle inside a band
   contour(c, off, 1.0, 0);
   // A line at level 70 (interval 10) has the scale's gray end on both sides: white.
   fp::DContour_3Node_Scalar_in_Plane(c[0], c[1], c[2], c[3], c[4], c[5], 70, 70, 70, rmin, rmax, 10.0, 0.0, false,
-                                     0);
+                                     2);
+  EXPECT_EQ(screen.find("WARNING"), std::string::npos) << screen;
   auto paths = finish();
-  ASSERT_EQ(paths.size(), 3u);
-  EXPECT_EQ(paths[0].paint, "f");
-  EXPECT_EQ(paths[0].fill, "black_____");
-  EXPECT_EQ(paths[0].points.size(), 4u);
+  ASSERT_EQ(paths.size(), 5u);
+  for (const auto& p : paths) {
+    EXPECT_EQ(p.paint, "f");
+    EXPECT_EQ(p.points.size(), 4u);
+  }
+  EXPECT_EQ(paths[0].fill, band_name(2.5, 1.0));
   EXPECT_EQ(paths[1].fill, band_name(2.5, 1.0));
-  EXPECT_EQ(paths[2].fill, "white_____");
+  EXPECT_EQ(paths[2].fill, "black_____");
+  EXPECT_EQ(paths[3].fill, band_name(2.5, 1.0));
+  EXPECT_EQ(paths[4].fill, "white_____");
 }
 
 TEST_F(Plane, GroupsSelectWhatIsDrawnAndTheRangeAlwaysWidens) {

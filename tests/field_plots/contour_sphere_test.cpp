@@ -141,9 +141,11 @@ TEST_F(Sphere, VelocityHandsZeroAndSlowFieldsToTheLinearContourer) {
   EXPECT_EQ(rmax, 5.0);
   EXPECT_EQ(fp::contour_state().mt_element_count, 10003);
   auto paths = finish();
-  ASSERT_EQ(paths.size(), 2u);
-  EXPECT_EQ(paths[0].fill, "black_____");  // a triangle on level 0 in the line colour
-  EXPECT_EQ(paths[1].fill, band_name(4.0, 10.0));
+  ASSERT_EQ(paths.size(), 3u);
+  // A triangle at rest lies on level 0: the band above it, with fills and lines or fills only.
+  EXPECT_EQ(paths[0].fill, band_name(0.5, 1.0));
+  EXPECT_EQ(paths[1].fill, band_name(0.5, 1.0));
+  EXPECT_EQ(paths[2].fill, band_name(4.0, 10.0));
 }
 
 TEST_F(Sphere, TracedSpeedBandsMatchTheSpeedUnderEachPixel) {
