@@ -63,8 +63,8 @@ struct Outline {
       for (const Pt& q : controls[i]) m << " c(" << q.x << " " << q.y << ")";
     }
   }
-  void draw(bool stroke, bool fill) const {
-    ai::DNew_L12_Path(2, start[0].x, start[0].y);
+  void draw(bool stroke, bool fill, int level = 2) const {
+    ai::DNew_L12_Path(level, start[0].x, start[0].y);
     for (std::size_t i = 0; i < start.size(); ++i) {
       Pt b = start[(i + 1) % start.size()];
       if (controls[i].empty()) {
@@ -481,8 +481,8 @@ TEST(ClipSweep, KeyholesAgainstAnIndependentClip) {
 
 // ---- outlines that cross themselves ----------------------------------------------------------
 
-// A tangled outline over the window and around it: vertices in random order (a third of the
-// outlines with curved edges), a spiral that winds about a point two or three times, or a
+// A tangled outline over the window and around it: vertices in random order (most edges of
+// kind 2 curved), a spiral that winds about a point two or three times, or a
 // star traversed twice; some vertices snapped onto the sides and corners.
 Outline tangle(std::mt19937_64& g, int kind) {
   std::uniform_real_distribution<double> u(0, 1);
@@ -617,21 +617,13 @@ TEST(ClipSweep, TangledOutlinesRenderAsTheirWindingNumbers) {
       const bool compound = u(g) < 0.25;
       const double x0 = (i % 10) * pitch_x, y0 = (i / 10) * pitch_y;
       // the sweep's window (100, 500) x (100, 400) becomes (x0 + 25, x0 + 125) x (y0 + 25, y0 + 100);
-      // unclipped, the outline's middle lies at the tile's
+      // unclipped, the outline is scaled by 1/16, the middle of its box at the tile's
       const Outline m = unclipped ? placed(o, 0.0625, x0 + 56.25, y0 + 46.875) : placed(o, 0.25, x0, y0);
       Tile t{m.chords(256), x0 + 25, x0 + 125, y0 + 25, y0 + 100, kind == 2 ? 1.5 : 0.75, compound};
       if (unclipped) t = {t.chords, x0 + 5, x0 + pitch_x - 5, y0 + 5, y0 + pitch_y - 5, t.band, compound};
       ai::DSet_L1_Window(t.left, t.right, t.bottom, t.top);
       if (compound) ai::DBegin_Compound_Path();
-      ai::DNew_L12_Path(unclipped ? 1 : 2, m.start[0].x, m.start[0].y);
-      for (std::size_t k = 0; k < m.start.size(); ++k) {
-        Pt b = m.start[(k + 1) % m.start.size()];
-        if (m.controls[k].empty())
-          ai::DLine_To_L12(b.x, b.y);
-        else
-          ai::DCurve_To_L12(m.controls[k][0].x, m.controls[k][0].y, m.controls[k][1].x, m.controls[k][1].y, b.x, b.y);
-      }
-      ai::DEnd_L12_Path(true, false, true);
+      m.draw(false, true, unclipped ? 1 : 2);
       if (compound) ai::DEnd_Compound_Path();
       meeting += !clip_test::simple(o.chords(24));
       testing::Message where;
