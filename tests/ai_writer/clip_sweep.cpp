@@ -481,9 +481,10 @@ TEST(ClipSweep, KeyholesAgainstAnIndependentClip) {
 
 // ---- outlines that cross themselves ----------------------------------------------------------
 
-// A tangled outline over the window and around it: vertices in random order (most edges of
-// kind 2 curved), a spiral that winds about a point two or three times, or a
-// star traversed twice; some vertices snapped onto the sides and corners.
+// A tangled outline over the window and around it: vertices in random order, some snapped
+// onto the sides and corners (kind 0; kind 2 with most edges curved), or on a grid that holds
+// the sides (kind 1); a spiral that winds about a point two or three times (kind 3); or a
+// star traversed twice (kind 4).
 Outline tangle(std::mt19937_64& g, int kind) {
   std::uniform_real_distribution<double> u(0, 1);
   Outline o;
@@ -501,6 +502,9 @@ Outline tangle(std::mt19937_64& g, int kind) {
   } else if (kind == 4) {  // a star, twice round
     o = star(g, {L + u(g) * (R - L), B + u(g) * (T - B)}, 50, 300, 0.3, false);
     o.start.insert(o.start.end(), o.start.begin(), o.start.end());
+  } else if (kind == 1) {  // on a 50-point grid that holds the sides: every kind of tie
+    const int n = 4 + static_cast<int>(u(g) * 6);
+    for (int i = 0; i < n; ++i) o.start.push_back({-100 + double(g() % 17) * 50, -50 + double(g() % 13) * 50});
   } else {
     const int n = 4 + static_cast<int>(u(g) * 6);
     for (int i = 0; i < n; ++i) o.start.push_back(snap({-100 + u(g) * 800, -50 + u(g) * 600}));
