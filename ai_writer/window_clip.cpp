@@ -656,18 +656,239 @@ void trace_filled(int src, int work_slot, int n) {
   }
 }
 
+// ---- outlines that meet themselves ----------------------------------------------------------
+
+// Calls put(x, y) for points of the curve p after its start, at equal steps of its parameter,
+// its end last: enough of them that no chord between them strays more than tol from the
+// curve (a chord over a step of h strays at most h^2 / 8 times the largest second
+// derivative, which is at most 6 times the larger second difference of the controls).
+template <class Put>
+void flatten(const std::array<double, 8>& p, double tol, Put&& put) {
+  double d = std::max(std::hypot(p[0] - 2 * p[2] + p[4], p[1] - 2 * p[3] + p[5]),
+                      std::hypot(p[2] - 2 * p[4] + p[6], p[3] - 2 * p[5] + p[7]));
+  double pieces = std::ceil(std::sqrt(0.75 * d / tol));
+  int steps = pieces >= 1 ? static_cast<int>(std::min(pieces, 4096.0)) : 1;
+  for (int i = 1; i < steps; ++i) {
+    double x, y;
+    DMid_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], double(i) / steps, x, y);
+    put(x, y);
+  }
+  put(p[6], p[7]);
+}
+
+double orient(double ax, double ay, double bx, double by, double cx, double cy) {
+  return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+bool opposite(double a, double b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
+
+// Whether segments a-b and c-d have a point in common: a crossing, a touch or an overlap.
+bool segments_meet(const double* a, const double* b, const double* c, const double* d) {
+  double o1 = orient(a[0], a[1], b[0], b[1], c[0], c[1]), o2 = orient(a[0], a[1], b[0], b[1], d[0], d[1]);
+  double o3 = orient(c[0], c[1], d[0], d[1], a[0], a[1]), o4 = orient(c[0], c[1], d[0], d[1], b[0], b[1]);
+  if (opposite(o1, o2) && opposite(o3, o4)) return true;
+  auto on = [](double o, const double* p, const double* q, const double* r) {
+    return o == 0 && std::min(p[0], q[0]) <= r[0] && r[0] <= std::max(p[0], q[0]) && std::min(p[1], q[1]) <= r[1] &&
+           r[1] <= std::max(p[1], q[1]);
+  };
+  return on(o1, a, b, c) || on(o2, a, b, d) || on(o3, c, d, a) || on(o4, c, d, b);
+}
+
+// Whether the filled outline of slot src meets itself anywhere but where each segment joins
+// the next: it crosses itself, touches itself, runs over itself or folds back (its curves
+// followed in chords within 0.01 point). Only such an outline can wind about a point other
+// than once in its own direction of rotation. The segments are sorted into a grid of about
+// as many cells as there are segments, and only segments that share a cell are compared; an
+// outline that would need more comparisons than a few hundred per segment is taken as
+// meeting itself, which costs nothing but the shape of the written pieces.
+bool meets_itself(int src) {
+  const State& s = state();
+  static std::vector<std::array<double, 2>> p;
+  p.clear();
+  auto put = [](double x, double y) {
+    if (p.empty() || p.back()[0] != x || p.back()[1] != y) p.push_back({x, y});
+  };
+  put(s.ai_path_data[src][0][0], s.ai_path_data[src][0][1]);
+  for (int k = 1; k <= s.ai_path_length[src]; ++k) {
+    const segment_record& r = s.ai_path_data[src][k];
+    if (s.ai_segment_curved[src][k])
+      flatten({p.back()[0], p.back()[1], r[0], r[1], r[2], r[3], r[4], r[5]}, 0.01, put);
+    else
+      put(r[0], r[1]);
+  }
+  if (p.size() > 1 && p.back() == p.front()) p.pop_back();
+  const int m = static_cast<int>(p.size());  // segment i runs from p[i] to p[(i + 1) % m]
+  if (m < 3) return m == 2;                   // (out and back along one line)
+
+  double x0 = p[0][0], x1 = x0, y0 = p[0][1], y1 = y0;
+  for (const auto& q : p) {
+    x0 = std::min(x0, q[0]), x1 = std::max(x1, q[0]);
+    y0 = std::min(y0, q[1]), y1 = std::max(y1, q[1]);
+  }
+  const int g = std::clamp(static_cast<int>(std::ceil(std::sqrt(double(m)))), 1, 1024);
+  const double cell = std::max(x1 - x0, y1 - y0) / g;
+  auto index = [&](double v, double lo) { return std::min(g - 1, static_cast<int>((v - lo) / cell)); };
+  static std::vector<int> box, start, members;  // per segment: first and last cell column and row
+  box.assign(4 * static_cast<std::size_t>(m), 0);
+  start.assign(static_cast<std::size_t>(g) * g + 1, 0);
+  const long budget = 256L * m + 4096;
+  long entries = 0;  // a long segment lies in many cells
+  for (int i = 0; i < m; ++i) {
+    const auto &a = p[i], &b = p[(i + 1) % m];
+    int* bx = &box[4 * static_cast<std::size_t>(i)];
+    bx[0] = index(std::min(a[0], b[0]), x0), bx[1] = index(std::max(a[0], b[0]), x0);
+    bx[2] = index(std::min(a[1], b[1]), y0), bx[3] = index(std::max(a[1], b[1]), y0);
+    entries += long(bx[1] - bx[0] + 1) * (bx[3] - bx[2] + 1);
+    if (entries > budget / 8) return true;
+    for (int cx = bx[0]; cx <= bx[1]; ++cx)
+      for (int cy = bx[2]; cy <= bx[3]; ++cy) ++start[cx * g + cy + 1];
+  }
+  for (int c = 0; c < g * g; ++c) start[c + 1] += start[c];
+  members.resize(static_cast<std::size_t>(entries));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int i = 0; i < m; ++i) {
+      const int* bx = &box[4 * static_cast<std::size_t>(i)];
+      for (int cx = bx[0]; cx <= bx[1]; ++cx)
+        for (int cy = bx[2]; cy <= bx[3]; ++cy) members[fill[cx * g + cy]++] = i;
+    }
+  }
+  long compared = 0;
+  for (int c = 0; c < g * g; ++c)
+    for (int a = start[c]; a < start[c + 1]; ++a)
+      for (int b = a + 1; b < start[c + 1]; ++b) {
+        int i = members[a], j = members[b];  // i < j
+        const int *bi = &box[4 * static_cast<std::size_t>(i)], *bj = &box[4 * static_cast<std::size_t>(j)];
+        // each pair once, in the first cell the two share
+        if (c != std::max(bi[0], bj[0]) * g + std::max(bi[2], bj[2])) continue;
+        if (++compared > budget) return true;
+        const double *pi = p[i].data(), *pi1 = p[(i + 1) % m].data(), *pj = p[j].data(), *pj1 = p[(j + 1) % m].data();
+        if (j == i + 1 || (i == 0 && j == m - 1)) {
+          // neighbours meet at their shared vertex; they meet elsewhere only by folding back
+          const double *shared = j == i + 1 ? pi1 : pi, *e1 = j == i + 1 ? pi : pi1, *e2 = j == i + 1 ? pj1 : pj;
+          if (orient(shared[0], shared[1], e1[0], e1[1], e2[0], e2[1]) == 0 &&
+              (e1[0] - shared[0]) * (e2[0] - shared[0]) + (e1[1] - shared[1]) * (e2[1] - shared[1]) > 0)
+            return true;
+          continue;
+        }
+        if (segments_meet(pi, pi1, pj, pj1)) return true;
+      }
+  return false;
+}
+
+// The angle by which the refined segments first, first + 1, ... (count of them, cyclically)
+// turn about the window's centre, counterclockwise positive. The segments lie outside the
+// window, so a curve turns about the centre as far as chords of it that keep within a
+// quarter of the window's smaller half-side of it.
+double turn_about_centre(int work_slot, int first, int count, int n) {
+  const State& s = state();
+  const Window w = window();
+  const double cx = s.ai_window_center_x, cy = s.ai_window_center_y;
+  const double tol = 0.125 * std::min(w.right - w.left, w.top - w.bottom);
+  double x, y;
+  vertex(work_slot, first - 1, x, y);
+  double last = std::atan2(y - cy, x - cx), turned = 0.0;
+  auto add = [&](double px, double py) {
+    double a = std::atan2(py - cy, px - cx), d = a - last;
+    if (d > pi) d -= 2 * pi;
+    if (d <= -pi) d += 2 * pi;
+    turned += d;
+    last = a;
+  };
+  for (int i = 0, k = first; i < count; ++i, k = k % n + 1) {
+    const segment_record& r = s.ai_path_data[work_slot][k];
+    if (s.ai_segment_curved[work_slot][k])
+      flatten({x, y, r[0], r[1], r[2], r[3], r[4], r[5]}, tol, add);
+    else
+      add(r[0], r[1]);
+    vertex(work_slot, k, x, y);
+  }
+  return turned;
+}
+
+// Adds to the open level-1 path the way along the window edge from the edge point (x1, y1)
+// to the edge point (x2, y2) that turns about the window's centre by `turned` radians
+// (counterclockwise positive): corner by corner, as many times round as it takes.
+void edge_way(double x1, double y1, double turned, double x2, double y2) {
+  const State& s = state();
+  const Window w = window();
+  const double cx = s.ai_window_center_x, cy = s.ai_window_center_y;
+  // the turn and the boundary positions from (x1, y1) counterclockwise to (x2, y2), within
+  // one lap; two points at one place by rounding are taken at one place by both
+  double ahead = std::atan2(y2 - cy, x2 - cx) - std::atan2(y1 - cy, x1 - cx);
+  if (ahead < 0) ahead += 2 * pi;
+  const double p1 = position_of_point(w, x1, y1), p2 = position_of_point(w, x2, y2);
+  double along = p2 - p1;
+  if (along < 0) along += 4;
+  if (along < 0.5 && ahead > 1.5 * pi) along += 4;
+  if (along > 3.5 && ahead < 0.5 * pi) along -= 4;
+  const double end = p1 + along + 4 * std::round((turned - ahead) / (2 * pi));
+  const int step = end > p1 ? 1 : -1;
+  for (double q = step > 0 ? std::floor(p1) + 1 : std::ceil(p1) - 1; step > 0 ? q < end : q > end; q += step) {
+    switch (((static_cast<long>(q) % 4) + 4) % 4) {
+      case 0: DLine_To_L12(w.left, w.bottom); break;
+      case 1: DLine_To_L12(w.right, w.bottom); break;
+      case 2: DLine_To_L12(w.right, w.top); break;
+      default: DLine_To_L12(w.left, w.top); break;
+    }
+  }
+  DLine_To_L12(x2, y2);
+}
+
+// A filled outline that meets itself may wind about a point of the window any number of
+// times either way, so no one direction of rotation traces it. It becomes one closed path in
+// the window: its inside runs as they are, and in place of each outside run the way along
+// the edge between the same two points that turns about the window as far as the run does.
+// The run and that way together form a loop outside the window that turns about its centre,
+// and so about every point inside it, not at all: every point inside keeps its winding
+// number, and the path fills what the outline fills under either fill rule (nonzero for a
+// path painted alone, even-odd within a compound path).
+void trace_winding(int src, int work_slot, int n) {
+  const Work& w = work();
+  int k0 = 0;
+  for (int k = 1; k <= n && k0 == 0; ++k)
+    if (w.mid_class[k] != 'O' && w.mid_class[k == 1 ? n : k - 1] == 'O') k0 = k;
+  double x, y;
+  vertex(work_slot, k0 - 1, x, y);
+  DNew_L12_Path(1, x, y);
+  for (int step = 0; step < n;) {
+    const int k = (k0 - 1 + step) % n + 1;
+    if (w.mid_class[k] != 'O') {
+      emit(work_slot, k);
+      ++step;
+      continue;
+    }
+    int length = 0;
+    while (step + length < n && w.mid_class[(k0 - 1 + step + length) % n + 1] == 'O') ++length;
+    const double turned = turn_about_centre(work_slot, k, length, n);
+    double ex, ey, fx, fy;
+    vertex(work_slot, k - 1, ex, ey);
+    vertex(work_slot, (k0 - 1 + step + length - 1) % n + 1, fx, fy);
+    edge_way(ex, ey, turned, fx, fy);
+    step += length;
+  }
+  end_piece(true, state().ai_path_stroked[src], true);
+}
+
 void clip_filled(int src, int work_slot, int n) {
   const Work& w = work();
+  const State& s = state();
   int outside = 0;
   for (int k = 1; k <= n; ++k) outside += w.mid_class[k] == 'O';
   if (outside == 0) {
     move_slot(src, 1);
     DWrite_L1_Paths();
-  } else if (outside == n) {
-    const State& s = state();
-    if (DPath_Point_Class(s.ai_window_center_x, s.ai_window_center_y, src) == 'I') fill_window();
+  } else if (!meets_itself(src)) {
+    if (outside < n)
+      trace_filled(src, work_slot, n);
+    else if (DPath_Point_Class(s.ai_window_center_x, s.ai_window_center_y, src) == 'I')
+      fill_window();
+  } else if (outside < n) {
+    trace_winding(src, work_slot, n);
   } else {
-    trace_filled(src, work_slot, n);
+    // wholly outside: the whole window, when the outline winds about it as the fill rule
+    // in force counts it filled
+    long winding = std::lround(turn_about_centre(work_slot, 1, n, n) / (2 * pi));
+    if (s.ai_compound_depth > 0 ? winding % 2 != 0 : winding != 0) fill_window();
   }
 }
 

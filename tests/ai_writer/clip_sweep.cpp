@@ -3,9 +3,11 @@
 // point, edges that cross a side at a shallow angle, curved outlines whose curves end on
 // the edge, and circles centred on or ending at sides and corners. Every fill's area is
 // checked against the Sutherland-Hodgman clip of the outline (curves as fine chords), and
-// every stroke's length against the length of the outline inside the window.
+// every stroke's length against the length of the outline inside the window. Outlines that
+// cross themselves are rendered, and checked pixel by pixel against their winding numbers.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iomanip>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "ai_writer/ai.h"
 #include "clip_page.h"
+#include "tests/common/render.h"
 
 namespace {
 
@@ -60,8 +63,8 @@ struct Outline {
       for (const Pt& q : controls[i]) m << " c(" << q.x << " " << q.y << ")";
     }
   }
-  void draw(bool stroke, bool fill) const {
-    ai::DNew_L12_Path(2, start[0].x, start[0].y);
+  void draw(bool stroke, bool fill, int level = 2) const {
+    ai::DNew_L12_Path(level, start[0].x, start[0].y);
     for (std::size_t i = 0; i < start.size(); ++i) {
       Pt b = start[(i + 1) % start.size()];
       if (controls[i].empty()) {
@@ -474,6 +477,182 @@ TEST(ClipSweep, KeyholesAgainstAnIndependentClip) {
   }
   EXPECT_GT(drawn, 1000);
   EXPECT_GT(clipped, 800);
+}
+
+// ---- outlines that cross themselves ----------------------------------------------------------
+
+// A tangled outline over the window and around it: vertices in random order, some snapped
+// onto the sides and corners (kind 0; kind 2 with most edges curved), or on a grid that holds
+// the sides (kind 1); a spiral that winds about a point two or three times (kind 3); or a
+// star traversed twice (kind 4).
+Outline tangle(std::mt19937_64& g, int kind) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Outline o;
+  auto snap = [&](Pt p) {
+    double s = u(g);
+    return s < 0.15 ? onto_side(p) : s < 0.2 ? onto_corner(p) : p;
+  };
+  if (kind == 3) {  // a spiral
+    Pt c{L + u(g) * (R - L), B + u(g) * (T - B)};
+    const int turns = 2 + static_cast<int>(u(g) * 2), n = 4 * turns + static_cast<int>(u(g) * 6);
+    for (int i = 0; i < n; ++i) {
+      double angle = 2 * pi * turns * (i + 0.3 * u(g)) / n, r = 40 + 300 * u(g);
+      o.start.push_back(snap({c.x + r * std::cos(angle), c.y + r * std::sin(angle)}));
+    }
+  } else if (kind == 4) {  // a star, twice round
+    o = star(g, {L + u(g) * (R - L), B + u(g) * (T - B)}, 50, 300, 0.3, false);
+    o.start.insert(o.start.end(), o.start.begin(), o.start.end());
+  } else if (kind == 1) {  // on a 50-point grid that holds the sides: every kind of tie
+    const int n = 4 + static_cast<int>(u(g) * 6);
+    for (int i = 0; i < n; ++i) o.start.push_back({-100 + double(g() % 17) * 50, -50 + double(g() % 13) * 50});
+  } else {
+    const int n = 4 + static_cast<int>(u(g) * 6);
+    for (int i = 0; i < n; ++i) o.start.push_back(snap({-100 + u(g) * 800, -50 + u(g) * 600}));
+  }
+  for (std::size_t i = 0; i < o.start.size(); ++i) {
+    Pt a = o.start[i], b = o.start[(i + 1) % o.start.size()];
+    double dx = b.x - a.x, dy = b.y - a.y;
+    if (kind != 2 || u(g) < 0.3) {
+      o.controls.push_back({});
+      continue;
+    }
+    auto bulge = [&] { return (u(g) - 0.5) * 0.8; };
+    double s1 = bulge(), s2 = bulge();
+    o.controls.push_back({{a.x + dx / 3 - dy * s1, a.y + dy / 3 + dx * s1}, {a.x + 2 * dx / 3 - dy * s2, a.y + 2 * dy / 3 + dx * s2}});
+  }
+  o.controls.resize(o.start.size());
+  return o;
+}
+
+// The outline moved by (x0, y0) after scaling by a power of two, so that points on the
+// window's sides and corners stay exactly on the moved window's.
+Outline placed(const Outline& o, double scale, double x0, double y0) {
+  Outline m = o;
+  auto move = [&](Pt& p) { p = {x0 + p.x * scale, y0 + p.y * scale}; };
+  for (Pt& p : m.start) move(p);
+  for (auto& c : m.controls)
+    for (Pt& p : c) move(p);
+  return m;
+}
+
+// One tile of a rendered page: the outline (as fine chords) and the rectangle it is clipped
+// to. Every pixel of the tile's region, the rectangle and a margin of 4 points round it, must
+// be painted exactly when its centre lies in the rectangle and the outline winds about it
+// (nonzero, or an odd number of times): except within `band` of a chord or of the
+// rectangle's edge, where the pixel may go either way (a pixel the fill touches is painted,
+// points are written to 0.1, curves are drawn by Ghostscript's own chords). The number of
+// pixels that differ.
+struct Tile {
+  std::vector<Pt> chords;
+  double left, right, bottom, top, band;
+  bool even_odd;
+};
+int wrong_pixels(const Tile& t, const test_common::Image& img, double dpi, double page_height, int& checked) {
+  const double px = 72.0 / dpi;
+  const int c0 = static_cast<int>((t.left - 4) / px), c1 = static_cast<int>((t.right + 4) / px);
+  const int r0 = static_cast<int>((page_height - t.top - 4) / px), r1 = static_cast<int>((page_height - t.bottom + 4) / px);
+  const int w = c1 - c0 + 1, h = r1 - r0 + 1;
+  std::vector<unsigned char> near(static_cast<std::size_t>(w) * h, 0);
+  auto mark = [&](Pt a, Pt b) {
+    double x_lo = std::min(a.x, b.x) - t.band, x_hi = std::max(a.x, b.x) + t.band;
+    double y_lo = std::min(a.y, b.y) - t.band, y_hi = std::max(a.y, b.y) + t.band;
+    int ca = std::max(c0, static_cast<int>(x_lo / px)), cb = std::min(c1, static_cast<int>(x_hi / px));
+    int ra = std::max(r0, static_cast<int>((page_height - y_hi) / px)), rb = std::min(r1, static_cast<int>((page_height - y_lo) / px));
+    double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    for (int r = ra; r <= rb; ++r)
+      for (int c = ca; c <= cb; ++c) {
+        double x = (c + 0.5) * px, y = page_height - (r + 0.5) * px;
+        double f = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(x - a.x - f * dx, y - a.y - f * dy) <= t.band) near[(r - r0) * w + (c - c0)] = 1;
+      }
+  };
+  const std::size_t n = t.chords.size();
+  for (std::size_t i = 0; i < n; ++i) mark(t.chords[i], t.chords[(i + 1) % n]);
+  const Pt corner[4] = {{t.left, t.bottom}, {t.right, t.bottom}, {t.right, t.top}, {t.left, t.top}};
+  for (int i = 0; i < 4; ++i) mark(corner[i], corner[(i + 1) % 4]);
+  int wrong = 0;
+  std::vector<std::pair<double, int>> cuts;
+  for (int r = r0; r <= r1; ++r) {
+    const double y = page_height - (r + 0.5) * px;
+    cuts.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      Pt a = t.chords[i], b = t.chords[(i + 1) % n];
+      if ((a.y <= y) != (b.y <= y)) cuts.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1});
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::size_t next = 0;
+    int winding = 0;
+    for (int c = c0; c <= c1; ++c) {
+      const double x = (c + 0.5) * px;
+      while (next < cuts.size() && cuts[next].first < x) winding += cuts[next++].second;
+      if (near[(r - r0) * w + (c - c0)]) continue;
+      const bool inside = x > t.left && x < t.right && y > t.bottom && y < t.top;
+      const bool expected = inside && (t.even_odd ? winding % 2 != 0 : winding != 0);
+      const unsigned char* p = img.pixel(c, r);
+      const bool painted = p && !(p[0] == 255 && p[1] == 255 && p[2] == 255);
+      ++checked;
+      wrong += painted != expected;
+    }
+  }
+  return wrong;
+}
+
+// Random tangled outlines, each in a window of its own on a page of 10 x 10 tiles (the
+// window a quarter of the sweep's, the outline scaled with it), drawn alone or in a compound
+// path. The first page draws them unclipped at level 1 (scaled to fit their tiles): the
+// render shows the page's fill rules are the reference's. The others clip them at level 2:
+// the render must show inside each window what the outline fills there, and nothing beyond.
+TEST(ClipSweep, TangledOutlinesRenderAsTheirWindingNumbers) {
+  clip_test::Traps_On traps;
+  std::mt19937_64 g(24242424);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double pitch_x = 150, pitch_y = 125, width = 10 * pitch_x, height = 10 * pitch_y, dpi = 144;
+  int meeting = 0, differ = 0, checked = 0;
+  for (int page = 0; page < 4; ++page) {
+    const bool unclipped = page == 0;
+    std::string name = "tangles" + std::to_string(page);
+    clip_test::Clip_Page pg(name, width, height, 0, width, 0, height);
+    ai::DSet_Fill_or_Pattern(false, "black_____");
+    std::vector<Tile> tiles;
+    std::vector<std::string> what;
+    for (int i = 0; i < 100; ++i) {
+      const int kind = i % 5;
+      const Outline o = tangle(g, kind);
+      const bool compound = u(g) < 0.25;
+      const double x0 = (i % 10) * pitch_x, y0 = (i / 10) * pitch_y;
+      // the sweep's window (100, 500) x (100, 400) becomes (x0 + 25, x0 + 125) x (y0 + 25, y0 + 100);
+      // unclipped, the outline is scaled by 1/16, the middle of its box at the tile's
+      const Outline m = unclipped ? placed(o, 0.0625, x0 + 56.25, y0 + 46.875) : placed(o, 0.25, x0, y0);
+      Tile t{m.chords(256), x0 + 25, x0 + 125, y0 + 25, y0 + 100, kind == 2 ? 1.5 : 0.75, compound};
+      if (unclipped) t = {t.chords, x0 + 5, x0 + pitch_x - 5, y0 + 5, y0 + pitch_y - 5, t.band, compound};
+      ai::DSet_L1_Window(t.left, t.right, t.bottom, t.top);
+      if (compound) ai::DBegin_Compound_Path();
+      m.draw(false, true, unclipped ? 1 : 2);
+      if (compound) ai::DEnd_Compound_Path();
+      meeting += !clip_test::simple(o.chords(24));
+      testing::Message where;
+      where << "page " << page << ", tile " << i << (compound ? ", in a compound path:" : ":") << std::setprecision(17);
+      o.describe(where);
+      what.push_back(where.GetString());
+      tiles.push_back(t);
+    }
+    pg.finish();  // and no warning on the screen
+    std::string ppm = std::string(VELSIFT_TEST_BIN_DIR) + "/clip_" + name + ".ppm";
+    std::filesystem::remove(ppm);
+    const test_common::Gs_Result gs = test_common::ghostscript(pg.file(), ppm, {.dpi = static_cast<int>(dpi), .width = width, .height = height});
+    ASSERT_EQ(gs.status, 0) << gs.command;
+    EXPECT_EQ(gs.errors, "");
+    test_common::Image img;
+    ASSERT_TRUE(test_common::read_ppm(ppm, img));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      int wrong = wrong_pixels(tiles[i], img, dpi, height, checked);
+      if (wrong > 0) ADD_FAILURE() << what[i] << ": " << wrong << " pixels wrong";
+      differ += wrong > 0;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(meeting, 350);      // nearly every outline crosses or runs over itself
+  EXPECT_GT(checked, 4000000);  // pixels away from the edges
 }
 
 }  // namespace

@@ -245,6 +245,121 @@ TEST(ClipWindow, FilledVertexTouchingTheEdge) {
   }
 }
 
+// The area that written polygons (lines only) paint: each path alone by nonzero winding, or
+// all of them together by even-odd as a compound path paints them. Exact: the plane is cut
+// into horizontal slabs at every vertex and every crossing of two edges, and within a slab
+// the edges keep their order.
+double painted_area(const std::vector<Out_Path>& paths, bool even_odd) {
+  struct Edge {
+    Pt a, b;
+    int path, up;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (!paths[k].filled()) continue;
+    std::vector<Pt> p = paths[k].points();
+    for (const clip_test::Out_Segment& s : paths[k].segments) EXPECT_FALSE(s.curved);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      Pt a = p[i], b = p[(i + 1) % p.size()];
+      if (a.y != b.y) edges.push_back({a, b, static_cast<int>(k), b.y > a.y ? 1 : -1});
+    }
+  }
+  std::vector<double> ys;
+  for (const Edge& e : edges) ys.insert(ys.end(), {e.a.y, e.b.y});
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    for (std::size_t j = i + 1; j < edges.size(); ++j) {
+      Pt a = edges[i].a, b = edges[i].b, c = edges[j].a, d = edges[j].b;
+      double det = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+      if (det == 0) continue;
+      double s = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / det;
+      double t = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / det;
+      if (s > 0 && s < 1 && t > 0 && t < 1) ys.push_back(a.y + s * (b.y - a.y));
+    }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  double area = 0;
+  for (std::size_t s = 0; s + 1 < ys.size(); ++s) {
+    const double y0 = ys[s], y1 = ys[s + 1], ym = (y0 + y1) / 2;
+    struct Cut {
+      double x0, x1, xm;
+      int path, up;
+    };
+    std::vector<Cut> cuts;
+    auto x_at = [](const Edge& e, double y) { return e.a.x + (y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y); };
+    for (const Edge& e : edges)
+      if (std::min(e.a.y, e.b.y) < ym && ym < std::max(e.a.y, e.b.y))
+        cuts.push_back({x_at(e, y0), x_at(e, y1), x_at(e, ym), e.path, e.up});
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.xm < b.xm; });
+    std::vector<int> winding(paths.size(), 0);
+    int crossings = 0, nonzero = 0;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      int& w = winding[cuts[i].path];
+      nonzero -= w != 0;
+      w += cuts[i].up;
+      nonzero += w != 0;
+      ++crossings;
+      if (even_odd ? crossings % 2 == 1 : nonzero > 0)
+        area += ((cuts[i + 1].x0 - cuts[i].x0) + (cuts[i + 1].x1 - cuts[i].x1)) / 2 * (y1 - y0);
+    }
+  }
+  return area;
+}
+
+// Outlines that cross, touch or run over themselves fill inside the window what they fill
+// unclipped, by the rule the page paints with: nonzero winding for a path painted alone, even-odd
+// for the paths of a compound path (the template's "f" and "*U").
+TEST(ClipWindow, FilledOutlinesThatMeetThemselves) {
+  clip_test::Traps_On traps;
+  const std::vector<Pt> square_twice{{200, 150}, {600, 150}, {600, 350}, {200, 350},
+                                     {200, 150}, {600, 150}, {600, 350}, {200, 350}};
+  const std::vector<Pt> round_window_twice{{0, 0}, {600, 0}, {600, 500}, {0, 500}, {0, 0}, {600, 0}, {600, 500}, {0, 500}};
+  struct Case {
+    const char* what;
+    std::vector<Pt> outline;
+    bool compound;
+    double area;  // by hand, inside the window
+  };
+  const Case cases[] = {
+      // lobes of 7500 and, of the other's 15000, the 833.33 left of the right edge
+      {"bow-tie across the right edge", {{300, 200}, {600, 300}, {600, 200}, {300, 300}}, false, 7500 + 2500.0 / 3},
+      {"the bow-tie in a compound path", {{300, 200}, {600, 300}, {600, 200}, {300, 300}}, true, 7500 + 2500.0 / 3},
+      // the body 330 x 200 with a triangle of 150, and of the twisted lobe beyond the
+      // crossing at x = 495 the 16.67 left of the edge
+      {"twisted loop straddling the right edge",
+       {{150, 150}, {480, 150}, {480, 240}, {510, 260}, {510, 240}, {480, 260}, {480, 350}, {150, 350}},
+       false, 66150 + 50.0 / 3},
+      // a triangle of 5000 and a pentagon of 20000, of which 15000 lie inside
+      {"figure-eight across the right edge", {{200, 200}, {400, 300}, {550, 300}, {550, 200}, {400, 200}, {200, 300}},
+       false, 20000},
+      {"loop traversed twice", square_twice, false, 300 * 200},
+      {"loop traversed twice in a compound path", square_twice, true, 0},
+      {"loop round the window twice", round_window_twice, false, 400 * 300},
+      {"loop round the window twice in a compound path", round_window_twice, true, 0},
+  };
+  for (const Case& c : cases)
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (reversed ? ", reversed" : ""));
+      std::vector<Pt> p = c.outline;
+      if (reversed) std::reverse(p.begin(), p.end());
+      Clip_Page pg = page("crossing_table");
+      if (c.compound) ai::DBegin_Compound_Path();
+      clip_test::draw_polygon(p, false, true);
+      if (c.compound) ai::DEnd_Compound_Path();
+      const std::vector<Out_Path> out = pg.finish();  // and no warning on the screen
+      double tol = 1e-6;
+      for (const Out_Path& o : out) {
+        tol += 0.08 * clip_test::written_length(o);  // points are written to 0.1
+        for (const Pt& q : o.points()) {
+          EXPECT_GE(q.x, L - 0.05);
+          EXPECT_LE(q.x, R + 0.05);
+          EXPECT_GE(q.y, B - 0.05);
+          EXPECT_LE(q.y, T + 0.05);
+        }
+      }
+      EXPECT_NEAR(painted_area(out, c.compound), c.area, tol);
+    }
+}
+
 TEST(ClipWindow, CurvedPaths) {
   clip_test::Traps_On traps;
   const double pi = 3.14159265358979323846;
