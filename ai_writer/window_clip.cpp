@@ -869,6 +869,14 @@ void trace_winding(int src, int work_slot, int n) {
   end_piece(true, state().ai_path_stroked[src], true);
 }
 
+// Exits and entries of the refined outline.
+int transitions(int n) {
+  const Work& w = work();
+  int count = 0;
+  for (int k = 1; k <= n; ++k) count += (w.mid_class[k] == 'O') != (w.mid_class[k % n + 1] == 'O');
+  return count;
+}
+
 void clip_filled(int src, int work_slot, int n) {
   const Work& w = work();
   const State& s = state();
@@ -877,6 +885,10 @@ void clip_filled(int src, int work_slot, int n) {
   if (outside == 0) {
     move_slot(src, 1);
     DWrite_L1_Paths();
+  } else if (outside < n && transitions(n) > inout_list_limit) {
+    // More exits than the walk's list holds (a long coastline along the window's edge): the
+    // way by winding numbers fills the same, as one path.
+    trace_winding(src, work_slot, n);
   } else if (!meets_itself(src)) {
     if (outside < n)
       trace_filled(src, work_slot, n);

@@ -360,6 +360,33 @@ TEST(ClipWindow, FilledOutlinesThatMeetThemselves) {
     }
 }
 
+// A simple outline that leaves the window more often than the walk's list of exits and
+// entries holds: a comb whose teeth reach over the right edge.
+TEST(ClipWindow, FilledCombWithMoreExitsThanTheListHolds) {
+  clip_test::Traps_On traps;
+  for (int teeth : {150, 199, 200, 201, 250}) {
+    SCOPED_TRACE(teeth);
+    // A spine from x = 300 to 450, teeth of height h from y = 120 up, each reaching to x = 550.
+    const double h = 250.0 / (2 * teeth);
+    std::vector<Pt> p{{300, 120}};
+    for (int k = 0; k < teeth; ++k) {
+      const double y = 120 + 2 * k * h;
+      p.push_back({550, y});
+      p.push_back({550, y + h});
+      p.push_back({450, y + h});
+      p.push_back({450, y + 2 * h});
+    }
+    p.push_back({300, 120 + 2 * teeth * h});
+    Clip_Page pg = page("comb");
+    clip_test::draw_polygon(p, false, true);
+    const std::vector<Out_Path> out = pg.finish();  // and no stop or warning
+    double tol = 1e-6;
+    for (const Out_Path& o : out) tol += 0.08 * clip_test::written_length(o);
+    // the spine 150 x 250, and of each tooth the 50 x h inside the window
+    EXPECT_NEAR(painted_area(out, false), 150 * 250 + teeth * 50 * h, tol);
+  }
+}
+
 TEST(ClipWindow, CurvedPaths) {
   clip_test::Traps_On traps;
   const double pi = 3.14159265358979323846;
@@ -452,11 +479,11 @@ TEST(ClipWindow, PathPointClassAndArea) {
 
 TEST(ClipWindow, Failures) {
   {
-    // 201 teeth make 402 transitions.
+    // 201 teeth make 402 transitions, more than the walk's list holds: drawn as one path
+    // by winding numbers, not stopped.
     Clip_Page pg = page("limit");
-    std::vector<Pt> p = comb(201, 105, 0.8, 1.9, 200);
-    std::string screen = fatal_screen([&] { clip_test::draw_polygon(p, false, true); });
-    EXPECT_NE(screen.find("ERROR: Increase parameter inout_list_limit."), std::string::npos) << screen;
+    clip_test::draw_polygon(comb(201, 105, 0.8, 1.9, 200), false, true);
+    EXPECT_EQ(pg.finish().size(), 1u);
   }
   {
     // 200 teeth, 400 transitions, are still traced.
