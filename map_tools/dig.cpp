@@ -20,10 +20,10 @@ constexpr std::size_t dig_columns = 26;
 constexpr int title_font = 10;
 
 // Segments one drawn path of a polyline may make on its way to the page: a third of what a
-// path holds, since the window clipping may cut a segment in three (and more rarely more).
-// A stroked polyline that would make more is carried on in a further path from its last
-// point; a path of great-circle arcs counts each arc as the 10-degree pieces it is
-// projected in.
+// path holds, leaving room for the window clipping, which cuts a segment where it crosses
+// the window's edge. A stroked polyline that would make more is carried on in a further
+// path from its last point (an area cannot be, and keeps the path's own limit); a
+// great-circle arc counts as the 10-degree pieces it is projected in.
 constexpr int path_pieces = ai::ai_longest / 3;
 constexpr double projected_piece = 0.174533;
 
