@@ -89,7 +89,7 @@ void cut_at_rind(const Stroke& s, Pieces& p) {
 
 // True when the whole stroke lies inside the rind and the line road keeps it as one arc.
 bool wholly_seen(const Stroke& s) {
-  Pieces p;
+  static Pieces p;  // reused: every arrow asks this of its strokes
   cut_at_rind(s, p);
   return kept(s.start) && kept(s.end) && std::all_of(p.seen.begin(), p.seen.end(), [](unsigned char c) { return c; });
 }
@@ -115,7 +115,7 @@ constexpr double longest_piece = 1.5707963267949;
 // short of where it leaves the rind, so that the line road drops nothing that is seen.
 void draw_seen(std::initializer_list<Stroke> strokes) {
   bool open = false;
-  Pieces p;
+  static Pieces p;
   for (const Stroke& s : strokes) {
     cut_at_rind(s, p);
     const std::size_t n = p.seen.size();
@@ -157,8 +157,8 @@ void draw_seen(std::initializer_list<Stroke> strokes) {
 // The arrow with its shaft about `pole` (right-handed, from the tail) for the arc length a.
 void draw_arrow(const mp::uvec& from, const mp::uvec& to, int kind, const mp::uvec& pole, double a) {
   ai::DBegin_Group();
-  // Kind 1 as one arc where the rind keeps it whole; a wrapped shaft, or one that leaves the
-  // rind, in arcs that the rind keeps or drops whole.
+  // A short shaft that the rind keeps whole stays the one arc it is; a shaft that wraps
+  // round the globe, or leaves the rind, is drawn as the arcs the rind shows.
   const std::optional<Stroke> shaft = stroke_about(from, pole, a, to);
   if (kind == 1 && (!shaft || wholly_seen(*shaft))) {
     mp::DNew_L45_Path(5, from);
@@ -168,7 +168,8 @@ void draw_arrow(const mp::uvec& from, const mp::uvec& to, int kind, const mp::uv
     draw_seen({*shaft});
   }
 
-  // Head: back from the tip along the shaft as it arrives there.
+  // Head: back from the tip along the shaft as it arrives there (for a wrapped shaft, from
+  // its pole: the tip may lie on or beside the tail, which then gives no direction).
   const double h = 0.1795 * std::min(a, 3.14159);
   double b;
   if (kind == 1) {
