@@ -245,6 +245,7 @@ std::vector<Pt> flattened(const Path& p) {
 
 struct Arrow {
   double lon, lat, azimuth_deg, arc;
+  bool by_tip = false;  // drawn by DVector_on_Sphere from tail to tip, not as a velocity
 };
 
 class Arrows_Against_Proj : public Overlay_Test {
@@ -269,9 +270,14 @@ class Arrows_Against_Proj : public Overlay_Test {
     std::vector<LonLat> lonlat;
     for (const Arrow& w : arrows) {
       const double v = w.arc * R / 1e6;
-      mt::DVelocity_on_Sphere(from_lonlat(w.lon, w.lat), -v * std::cos(w.azimuth_deg * d2r),
-                              v * std::sin(w.azimuth_deg * d2r), 1e6, false);
       strokes.push_back(arrow_strokes(from_lonlat(w.lon, w.lat), w.azimuth_deg * d2r, w.arc));
+      if (w.by_tip) {
+        const int kind = w.arc < pi ? 1 : w.arc < 2 * pi ? 2 : w.arc < 3 * pi ? 3 : 4;
+        mt::DVector_on_Sphere(from_lonlat(w.lon, w.lat), strokes.back()[0].back(), kind);
+      } else {
+        mt::DVelocity_on_Sphere(from_lonlat(w.lon, w.lat), -v * std::cos(w.azimuth_deg * d2r),
+                                v * std::sin(w.azimuth_deg * d2r), 1e6, false);
+      }
       for (const Stroke& s : strokes.back())
         for (const uvec& p : s) lonlat.push_back(to_lonlat(p));
     }
@@ -377,6 +383,10 @@ TEST_F(Arrows_Against_Proj, ArrowsThatLeaveTheRind) {
       // from the pole of a polar map down the meridian, through the hidden pole and up the
       // far meridian: the shaft as far as the rind; the tip and head beyond it.
       {"kind 2 from the pole", find("equidistant at 0,90"), {0, 90, 0, 4.0}, 1},
+      // The same arrows given by tail and tip (as the stress symbols draw theirs).
+      {"kind 1 across the limb, by its tip", find("orthographic at 15,50"), {15, 0, 180, 0.8, true}, 3},
+      {"kind 2 across the hidden half, by its tip", find("orthographic at 0,0"), {0, 30, 90, 2 * pi - 0.5, true}, 3},
+      {"kind 4 round the pole, by its tip", find("stereographic at 0,90"), {0, 30, 45, 11.0, true}, 3},
   };
   int n = 0;
   for (const Case& c : cases) {
