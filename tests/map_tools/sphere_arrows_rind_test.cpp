@@ -426,18 +426,20 @@ TEST_F(Arrows_Against_Proj, SeededSweepOfEveryKind) {
 TEST_F(Arrows_Against_Proj, WholeTurnsLeaveTheTailInTheVelocitysDirection) {
   // Eastward from the centre of an orthographic map about (0, 0): the shaft must leave the
   // tail heading east (page +x) whatever the arc, a whole turn and the turns next to it
-  // included (the tip then lies on or beside the tail, and gives no direction).
-  const double arcs[] = {2 * pi, 6.2831, 2 * pi + 1e-9, 3 * pi, 4 * pi - 1e-9, 4 * pi - 0.01};
+  // included (the tip then lies on or beside the tail, and gives no direction). A negative
+  // scale turns the velocity round: west.
+  const double arcs[] = {2 * pi, 6.2831, 2 * pi + 1e-9, 3 * pi, 4 * pi - 1e-9, 4 * pi - 0.01, -2 * pi, -3.5};
   int n = 0;
-  for (double arc : arcs) {
-    SCOPED_TRACE(arc);
+  for (double signed_arc : arcs) {
+    SCOPED_TRACE(signed_arc);
+    const double arc = std::fabs(signed_arc), scale = std::copysign(1e6, signed_arc);
     ai::reset();
     mp::reset();
     open_page({}, "turn" + std::to_string(n++) + ".ai");
     mp::DSet_Zoom(2e8, 0, 0, 0);
     mp::DSet_Orthographic(R, {1, 0, 0});
     const double cx = ai::state().ai_window_center_x, cy = ai::state().ai_window_center_y;
-    mt::DVelocity_on_Sphere({1, 0, 0}, 0.0, arc * R / 1e6, 1e6, false);
+    mt::DVelocity_on_Sphere({1, 0, 0}, 0.0, arc * R / 1e6, scale, false);
     Page_Body b = finish();
     bool east = false, west = false;
     for (const Path& p : b.paths) {
@@ -447,8 +449,8 @@ TEST_F(Arrows_Against_Proj, WholeTurnsLeaveTheTailInTheVelocitysDirection) {
       if (q[0] > cx + 1 && std::fabs(q[1] - cy) < 0.1) east = true;
       if (q[0] < cx - 1 && std::fabs(q[1] - cy) < 0.1) west = true;
     }
-    EXPECT_TRUE(east);
-    EXPECT_FALSE(west);
+    EXPECT_EQ(east, scale > 0);
+    EXPECT_EQ(west, scale < 0);
   }
 }
 
