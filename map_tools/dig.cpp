@@ -1,5 +1,6 @@
 // The digitised basemap plotter: polylines of a .dig file drawn as paths, or the short
 // title lines attached to them written as map text.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,14 @@ namespace {
 
 constexpr std::size_t dig_columns = 26;
 constexpr int title_font = 10;
+
+// Segments one drawn path of a polyline may make on its way to the page: a third of what a
+// path holds, leaving room for the window clipping, which cuts a segment where it crosses
+// the window's edge. A stroked polyline that would make more is carried on in a further
+// path from its last point (an area cannot be, and keeps the path's own limit); a
+// great-circle arc counts as the 10-degree pieces it is projected in.
+constexpr int path_pieces = ai::ai_longest / 3;
+constexpr double projected_piece = 0.174533;
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r") == std::string_view::npos; }
 
@@ -102,12 +111,18 @@ void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& succ
   const bool draw = title_method == 0;
   const double per_unit = level == 3 ? state().mt_meters_per_xy_unit : 1.0;
   Polyline p;
+  int pieces = 0;           // of the path drawn
+  mp::uvec last_point{};    // level 7: the path's current point
+  double last_a = 0, last_b = 0;
+  auto end_path = [&] {
+    if (level == 3)
+      mp::DEnd_L3_Path(fill, true, fill);
+    else
+      mp::DEnd_L67_Path(fill, true, fill, trace_rind);
+  };
   auto end_polyline = [&](bool at_end_of_file) {
     if (draw) {
-      if (level == 3)
-        mp::DEnd_L3_Path(fill, true, fill);
-      else
-        mp::DEnd_L67_Path(fill, true, fill, trace_rind);
+      end_path();
     } else if (p.k > 0 && !at_end_of_file) {
       write_titles(level, p, title_method);
     }
@@ -159,16 +174,35 @@ void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& succ
     b *= per_unit;
     if (points) ++*points;
     if (draw) {
-      if (!p.open) {
+      auto new_path = [&](double pa, double pb) {
         if (level == 3)
-          mp::DNew_L3_Path(a, b);
+          mp::DNew_L3_Path(pa, pb);
         else
-          mp::DNew_L67_Path(7, a, b);
-      } else if (level == 3) {
-        mp::DLine_To_L3(a, b);
+          mp::DNew_L67_Path(7, pa, pb);
+        pieces = 0;
+      };
+      // (Converted without the range test, which the path routines make with their own
+      // messages.)
+      mp::uvec u{};
+      if (level == 7) mp::DL6_To_L45((90.0 - b) * mp::deg_to_rad, a * mp::deg_to_rad, u);
+      if (!p.open) {
+        new_path(a, b);
       } else {
-        mp::DGreat_To_L67(a, b);
+        const int more = level == 3 ? 1
+                                    : std::max(1, static_cast<int>(std::ceil(mp::DArc(last_point, u) / projected_piece)));
+        if (!fill && pieces + more > path_pieces) {
+          end_path();
+          new_path(last_a, last_b);
+        }
+        pieces += more;
+        if (level == 3)
+          mp::DLine_To_L3(a, b);
+        else
+          mp::DGreat_To_L67(a, b);
       }
+      last_point = u;
+      last_a = a;
+      last_b = b;
     } else {
       ++p.k;
       if (p.k == 1) {

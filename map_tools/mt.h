@@ -119,7 +119,8 @@ void DTop_Titles(std::string_view line1, std::string_view line2);
 // (closed and filled when `fill`); 1 writes their titles upright at each polyline's centre,
 // 2 along its first segment. success is false only when the file cannot be opened. `unit`
 // is the caller's channel number, kept for the call's shape. *points, when given, gets the
-// number of coordinate lines read as points.
+// number of coordinate lines read as points. A stroked polyline too long for one path is
+// drawn in several, each from the last point of the one before.
 void DPlot_Dig(int level, std::string_view file, bool fill, int unit, bool& success,
                int title_method = 0, bool trace_rind = false, int* points = nullptr);
 

@@ -257,3 +257,50 @@ TEST_F(Dig_Plane, PointsAreCounted) {
 
 }  // namespace
 }  // namespace mt_test
+
+namespace mt_test {
+namespace {
+
+TEST_F(Dig_Plane, PolylinesBeyondOnePathDrawAsTheLineSplitByHand) {
+  // (x,y) lines of straight segments: a path carries 33333 of them (a third of the 100000
+  // a path holds), then the line goes on in a further path from its last point. Each
+  // row's page must equal, record for record, the page of the same line split by hand
+  // into polylines there; a zigzag over the window's edge makes many window cuts.
+  struct Case {
+    const char* name;
+    int points;
+    double swing_km;
+  };
+  const Case cases[] = {{"one past a path", 33335, 0.5}, {"four paths", 100001, 0.5}, {"over the edge", 70000, 400}};
+  constexpr int per_path = 33333;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> pts;
+    char b[64];
+    for (int i = 0; i < c.points; ++i) {
+      std::snprintf(b, sizeof b, " %.4f %.4f", -100.0 + 200.0 * i / c.points, c.swing_km * ((i % 7) - 3) / 3.0);
+      pts.push_back(b);
+    }
+    std::vector<std::string> records[2];
+    for (int split = 0; split < 2; ++split) {
+      std::string text;
+      for (int i = 0; i < c.points; ++i) {
+        if (split && i > 0 && i % per_path == 0) text += pts[i] + "\r\n*** END OF SEGMENT ***\r\n";
+        text += pts[i] + "\r\n";
+      }
+      write_text(path("long.dig"), text);
+      ai::reset();
+      open_page({}, std::string(split ? "by_hand" : "long") + std::to_string(c.points) + ".ai");
+      bool ok = false;
+      mt::DPlot_Dig(3, path("long.dig"), false, 21, ok);
+      EXPECT_TRUE(ok);
+      records[split] = finish().records;
+    }
+    EXPECT_GT(records[0].size(), static_cast<std::size_t>(c.points) / 10);
+    EXPECT_TRUE(records[0] == records[1]);
+  }
+  expect_renders();
+}
+
+}  // namespace
+}  // namespace mt_test
