@@ -1,5 +1,6 @@
 // Page set-up, the model template, page framing and the page's call order.
 #include "tests/ai_writer/ai_fixture.h"
+#include "tests/common/render.h"
 
 namespace ai_test {
 namespace {
@@ -276,6 +277,59 @@ TEST_F(Page, TemplateFailures) {
   expect_fatal([&] {
     ai::DBegin_Page(path("badversion.ai"), model_ok, path("d.ai"), new_ok, true, false, false, false);
   }, " ERROR: Cannot read the Illustrator version at the end of: %%Creator: Adobe Illustrator(TM) x.y");
+}
+
+// The version is the whole number the creator line's last word begins with, for every
+// trademark sign: a template of version 10 or of an "(R)" line takes rasters. Lines of
+// other creators leave the version as it was (4 on a fresh writer).
+TEST_F(Page, CreatorLinesGiveTheVersionAfterTheLastBlank) {
+  struct Case {
+    const char* creator;
+    int version;  // -1: the run stops
+  } cases[] = {
+      {"%%Creator: Adobe Illustrator(TM) 3.2", 3},
+      {"%%Creator: Adobe Illustrator(TM) 7.0", 7},
+      {"%%Creator: Adobe Illustrator(TM) 4.0   ", 4},
+      {"%%Creator: Adobe Illustrator(R) 8.0", 8},
+      {"%%Creator: Adobe Illustrator(R) 10.0", 10},
+      {"%%Creator: Adobe Illustrator(R) 13.0", 13},
+      {"%%Creator: Adobe Illustrator(R) 24.0.1", 24},
+      {"%%Creator: Adobe Illustrator(TM) for Windows, version 4.0", 4},
+      {"%%Creator: Adobe Illustrator(R) 100", 100},
+      {"%%Creator: Someone Else 9.0", 4},
+      {"%%Creator: Adobe Illustrator(TM) x.y", -1},
+      {"%%Creator: Adobe Illustrator(R) CS6", -1},
+  };
+  const std::string model = read_file(default_template());
+  const std::size_t from = model.find("%%Creator:"), to = model.find('\n', from);
+  ASSERT_NE(from, std::string::npos);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.creator);
+    ai::reset();
+    set_up_paper();
+    const std::string name = "v" + std::to_string(++n);
+    std::string text = model;
+    text.replace(from, to - from, c.creator);
+    write_file(path(name + "_model.ai"), text);
+    if (c.version < 0) {
+      bool model_ok = false, new_ok = false;
+      expect_fatal([&] {
+        ai::DBegin_Page(path(name + "_model.ai"), model_ok, path(name + ".ai"), new_ok, true, false, false, false);
+      }, std::string(" ERROR: Cannot read the Illustrator version at the end of: ") + c.creator);
+      continue;
+    }
+    begin(path(name + "_model.ai"), name + ".ai");
+    EXPECT_EQ(ai::state().ai_template_version, c.version);
+    if (c.version > 4) {
+      ai::Bitmap b(2, 2);
+      ai::DBitmap_on_L1(b, 100, 200, 100, 200);
+    }
+    finish(name + ".ai");
+    const test_common::Gs_Result g = test_common::ghostscript(path(name + ".ai"), path("page.ppm"));
+    EXPECT_EQ(g.status, 0) << g.command;
+    EXPECT_EQ(g.errors, "");
+  }
 }
 
 TEST_F(Page, SecondPageReusesTemplateAndRewritesBackground) {
