@@ -1,6 +1,5 @@
 // Page set-up, the model template, page framing and the page's call order.
 #include "tests/ai_writer/ai_fixture.h"
-#include "tests/common/render.h"
 
 namespace ai_test {
 namespace {
@@ -326,9 +325,7 @@ TEST_F(Page, CreatorLinesGiveTheVersionAfterTheLastBlank) {
       ai::DBitmap_on_L1(b, 100, 200, 100, 200);
     }
     finish(name + ".ai");
-    const test_common::Gs_Result g = test_common::ghostscript(path(name + ".ai"), path("page.ppm"));
-    EXPECT_EQ(g.status, 0) << g.command;
-    EXPECT_EQ(g.errors, "");
+    expect_renders(name + ".ai");
   }
 }
 
@@ -377,16 +374,18 @@ TEST_F(Page, GroupsOpenAtEndOfPage) {
   EXPECT_EQ(b.back(), "f");
 }
 
+// The prefixes are comments, as in the header, so that the pages still render.
 TEST_F(Page, PackedHeaderLines) {
   set_up_paper();
   begin();
   ai::DAI_Pack_Ints_Left("%%AI3_PaperRect:", 16, 0, 612.0, 792.0, 0);
-  ai::DAI_Pack_Ints_Left("abc", 2, 2.5, -2.5, 0.49);  // halves away from zero; length cuts
+  ai::DAI_Pack_Ints_Left("%bc", 2, 2.5, -2.5, 0.49);  // halves away from zero; length cuts
   ai::DAI_Pack_Ints_Left("xyz", 0, -7.6);
-  ai::DAI_Pack_Ints_Left("ab", 4, 1);  // a short prefix is blank-padded
-  EXPECT_EQ(finish_body(), (std::vector<std::string>{"%%AI3_PaperRect:0 612 792 0", "ab3 -3 0",
-                                                     "-8", "ab  1"}));
-  std::string p197(197, 'p');
+  ai::DAI_Pack_Ints_Left("%b", 4, 1);  // a short prefix is blank-padded
+  EXPECT_EQ(finish_body(), (std::vector<std::string>{"%%AI3_PaperRect:0 612 792 0", "%b3 -3 0",
+                                                     "-8", "%b  1"}));
+  expect_renders("out.ai");
+  std::string p197 = "%" + std::string(196, 'p');
   ai::reset();
   set_up_paper();
   begin(default_template(), "long.ai");
@@ -399,6 +398,7 @@ TEST_F(Page, PackedHeaderLines) {
   ai::DAI_Pack_Ints_Left(p197, 197, 1, 5);  // exactly 200 characters
   auto b = finish_body("long.ai");
   EXPECT_EQ(b.back(), p197 + "1 5");
+  expect_renders("long.ai");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <random>
 
 #include "tests/ai_writer/ai_fixture.h"
-#include "tests/common/render.h"
 
 namespace ai_test {
 namespace {
@@ -112,9 +111,7 @@ TEST_F(Style, DashesThatRoundToNothingAreSolid) {
   ASSERT_EQ(got.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(got[i], cases[i].line) << cases[i].on << " " << cases[i].off;
-  const test_common::Gs_Result g = test_common::ghostscript(path("out.ai"), path("out.ppm"));
-  EXPECT_EQ(g.status, 0) << g.command;
-  EXPECT_EQ(g.errors, "");
+  expect_renders("out.ai");
 }
 
 // Random dash and gap lengths from 0 to 0.3 points, one path each on one page: the dash
@@ -143,9 +140,7 @@ TEST_F(Style, DashSweepRendersWithoutARangeCheck) {
     if (r.size() > 2 && r.compare(r.size() - 2, 2, " d") == 0) got.push_back(r);
   // A dash line is written again only when a length changes, and random lengths always do.
   EXPECT_EQ(got, want);
-  const test_common::Gs_Result g = test_common::ghostscript(path("out.ai"), path("out.ppm"));
-  EXPECT_EQ(g.status, 0) << g.command;
-  EXPECT_EQ(g.errors, "");
+  expect_renders("out.ai");
 }
 
 TEST_F(Style, FillLines) {

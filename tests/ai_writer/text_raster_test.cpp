@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "tests/ai_writer/ai_fixture.h"
-#include "tests/common/render.h"
 
 namespace ai_test {
 namespace {
@@ -113,9 +112,7 @@ TEST_F(Text, FontSizesBelowOnePointAreRefused) {
     ai::DL12_Text(2, 100, 100, 0, c.size, 0, 0, "label");
     const std::vector<std::string> b = finish_body(name);
     EXPECT_NE(std::find(b.begin(), b.end(), fio::format("('/_Helvetica ',I4,' Tf')", c.size)), b.end());
-    const test_common::Gs_Result g = test_common::ghostscript(path(name), path("text.ppm"));
-    EXPECT_EQ(g.status, 0) << g.command;
-    EXPECT_EQ(g.errors, "");
+    expect_renders(name);
   }
 }
 

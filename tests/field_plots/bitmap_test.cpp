@@ -56,9 +56,11 @@ class Bitmap : public Page_Test {
                       b.red_value, b.shaded_relief, b.grd_folder, b.grd_file, b.intensity);
   }
 
-  // The single raster of the finished page.
-  Raster raster() {
+  // The single raster of the finished page, which Ghostscript renders (unless told not to,
+  // for a sweep of many pages).
+  Raster raster(bool rendered = true) {
     Page_Body body = finish();
+    if (rendered) render(18);
     EXPECT_EQ(body.rasters.size(), 1u);
     return body.rasters.empty() ? Raster{} : body.rasters[0];
   }
@@ -446,7 +448,7 @@ TEST_F(Bitmap, ReliefSweepAgainstLongDouble) {
     b.columns = 40;
     b.defined.assign(160, 0);
     run(b);
-    const Raster r = raster();
+    const Raster r = raster(false);
 
     fp::Topography_Grid g;
     ASSERT_TRUE(fp::read_topography_grid(path("topo.grd"), false, g));

@@ -159,7 +159,9 @@ TEST_F(Frame_km, FarFromTheOriginTicksOrSaysWhy) {
       continue;
     }
     ASSERT_FALSE(b.texts.empty());
-    if (*c.first) EXPECT_EQ(b.texts[0].text, c.first);
+    if (*c.first) {
+      EXPECT_EQ(b.texts[0].text, c.first);
+    }
     for (std::size_t i = 0; i < b.texts.size(); ++i) {
       std::string label = b.texts[i].text;
       if (i == 0) label = label.substr(0, label.size() - 3);
