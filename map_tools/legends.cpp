@@ -44,7 +44,7 @@ void DWire_Mesh(int kilometers) {
   const double y0 = std::floor(ymin / r), x0 = std::floor(xmin / r);
   const double ny = std::floor(ymax / r) + 1 - y0 + 1, nx = std::floor(xmax / r) + 1 - x0 + 1;
   if (!(ny <= most_mesh_lines && nx <= most_mesh_lines)) {
-    con::write("(' WARNING: A wire mesh every ',I0,' km would need ',1P,E9.2,' lines across this map;',/,"
+    con::write("(' WARNING: A wire mesh every ',I0,' km would need ',1P,E8.2,' lines across this map;',/,"
                "'          no mesh is drawn.')",
                kilometers, std::max(nx, ny));
     return;

@@ -165,10 +165,12 @@ TEST_F(Legends, WireMeshFarFromTheOriginEndsAndIsBounded) {
     mp::DSet_Zoom(c.scale, c.centre, c.centre, 0.0);
     mt::DWire_Mesh(c.km);
     Page_Body b = finish();
-    const bool warned = screen.find("WARNING: A wire mesh every") != std::string::npos;
+    const bool warned = screen.find("WARNING: A wire mesh every " + std::to_string(c.km) + " km would need ") !=
+                        std::string::npos;
     EXPECT_EQ(warned, !c.drawn) << screen;
     if (!c.drawn) {
       EXPECT_TRUE(b.paths.empty());
+      EXPECT_NE(screen.find(" lines across this map;\n         no mesh is drawn.\n"), std::string::npos) << screen;
       continue;
     }
     // At most one line per spacing across the window's span, plus the two beyond its ends
