@@ -121,13 +121,17 @@ void DBegin_Page(std::string_view model_file, bool& model_ok, std::string_view n
   const double L = st.ai_page_left, B = st.ai_page_bottom, R = st.ai_page_right, T = st.ai_page_top;
   while (st.ai_template.next(line)) {
     std::string_view t = template_line(line);
-    if (begins(t, "%%Creator: Adobe Illustrator(TM)")) {
-      std::string_view last3 = t.substr(t.size() >= 3 ? t.size() - 3 : 0);
-      double version = 0;
-      fio::In_Item item(version);
-      if (!fio::list_read(last3, std::span<const fio::In_Item>(&item, 1)) || !std::isfinite(version))
+    if (begins(t, "%%Creator: Adobe Illustrator")) {
+      // The version is the whole number that the last word begins with, whatever the
+      // trademark sign: "(TM) 3.2" is 3, "(R) 10.0" is 10, "version 4.0" is 4.
+      const std::string_view word = t.substr(t.find_last_of(' ') + 1);
+      std::size_t digits = 0;
+      while (digits < word.size() && digits < 6 && word[digits] >= '0' && word[digits] <= '9') ++digits;
+      if (digits == 0 || (digits < word.size() && word[digits] >= '0' && word[digits] <= '9'))
         fatal(fio::format("(' ERROR: Cannot read the Illustrator version at the end of: ',A)", t));
-      st.ai_template_version = static_cast<int>(version);
+      int version = 0;
+      for (std::size_t i = 0; i < digits; ++i) version = 10 * version + (word[i] - '0');
+      st.ai_template_version = version;
       write_record(t);
     } else if (begins(t, "%%Title: (")) {
       write("('%%Title: (',A,')')", name);

@@ -40,21 +40,25 @@ void write_stroke_style(State& st) {
       write("(F4.2,' w')", st.ai_line_width);
     st.ai_width_written = st.ai_line_width;
   }
+  // A dash and gap that both round to 0.0 in the F4.1 fields would make an array of zeros,
+  // which PostScript refuses: such a dash is a solid line, written and recorded as one.
+  const bool dashed = st.ai_dashed && !(st.ai_dash_on >= 0.0 && st.ai_dash_on < 0.05 &&
+                                        st.ai_dash_off >= 0.0 && st.ai_dash_off < 0.05);
   bool lengths_differ =
       st.ai_dash_on != st.ai_dash_on_written || st.ai_dash_off != st.ai_dash_off_written;
-  if (st.ai_dashed != st.ai_dashed_written || (st.ai_dashed && lengths_differ)) {
+  if (dashed != st.ai_dashed_written || (dashed && lengths_differ)) {
     // The F4.1 fields hold lengths up to 99.9; a longer dash or gap cannot be written, and
     // one below 0 is no dash at all.
     for (double v : {st.ai_dash_on, st.ai_dash_off})
-      if (st.ai_dashed && (!(v >= 0.0) || fio::format("(F4.1)", v).find('*') != std::string::npos))
+      if (dashed && (!(v >= 0.0) || fio::format("(F4.1)", v).find('*') != std::string::npos))
         fatal(" ERROR: Dash length outside 0 to 99.9 points in DWrite_L1_Paths.");
-    if (st.ai_dashed)
+    if (dashed)
       write("('[',F4.1,3(1X,F4.1),']0 d')", st.ai_dash_on, st.ai_dash_off, st.ai_dash_on,
             st.ai_dash_off);
     else
       write_record("[]0 d");
-    st.ai_dashed_written = st.ai_dashed;
-    if (st.ai_dashed) {
+    st.ai_dashed_written = dashed;
+    if (dashed) {
       st.ai_dash_on_written = st.ai_dash_on;
       st.ai_dash_off_written = st.ai_dash_off;
     }

@@ -25,6 +25,10 @@ void Write_L1_Text(double x, double y, double angle, int font_size, double x_jus
   if (last == std::string_view::npos) return;
   std::string_view t = text.substr(0, last + 1);
   if (t.size() > static_cast<std::size_t>(ai_max_line)) fatal(" ERROR: Increase limit in Write_L1_Text.");
+  // A size of 0 (or less) leaves a reader nothing to scale the font by.
+  if (font_size < 1)
+    fatal(fio::format("(' ERROR: Font size ',I0,' points in Write_L1_Text: it must be at least 1.')",
+                      font_size));
 
   // PostScript string escapes; "\260" is the degree sign of the map labels and stays.
   std::string esc;

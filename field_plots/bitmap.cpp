@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <string>
+
+#include <unistd.h>
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
@@ -19,24 +23,37 @@ namespace {
 
 void rule(int dashes) { con::write("(' ',A)", std::string(static_cast<std::size_t>(dashes), '-')); }
 
-// Number of grid lines from `first` to `last` by `step`: false when the step is not positive,
-// a number is not finite, or there would be more lines than `most`.
-bool line_count(double first, double step, double last, double most, int& n) {
-  if (!(std::isfinite(first) && std::isfinite(step) && std::isfinite(last) && step > 0))
-    return false;
+// Number of grid lines from `first` to `last` by `step`, as a double: it may be far more
+// than any grid holds (infinity when beyond 1e300). 0 when the step is not positive, a
+// number is not finite, or there would be fewer than 2 lines.
+double line_count(double first, double step, double last) {
+  if (!(std::isfinite(first) && std::isfinite(step) && std::isfinite(last) && step > 0)) return 0;
   // Halved first, so that no difference of two finite values can overflow.
-  const double ratio_half = (last / 2 - first / 2) / most;
-  if (std::fabs(ratio_half) > step / 2) return false;
-  const double lines = std::round((last / 2 - first / 2) / (step / 2)) + 1;
-  if (!(lines >= 2)) return false;
-  n = static_cast<int>(lines);
-  return true;
+  const double span = last / 2 - first / 2, half_step = step / 2;
+  if (half_step < 1 && std::fabs(span) > 1e300 * half_step)
+    return span > 0 ? std::numeric_limits<double>::infinity() : 0;
+  const double lines = std::round(span / half_step) + 1;
+  return lines >= 2 ? lines : 0;
+}
+
+// A count for a message: whole up to 1e15, then in E form.
+std::string count_text(double n) {
+  if (n < 1e15) return fio::format("(I0)", static_cast<long long>(n));
+  if (n <= 1e300) {
+    const std::string e = fio::format("(1P,E10.2)", n);
+    return e.substr(e.find_first_not_of(' '));
+  }
+  return "over 1E+300";
+}
+
+// Heights that this machine's memory could hold at all, 8 bytes each.
+double memory_heights() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return 1e18;
+  return static_cast<double>(pages) * static_cast<double>(size) / sizeof(double);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Heights a topography grid may hold (a GiB of doubles); a header declaring more is refused.
-constexpr double most_heights = 134217728;
 
 // One number of a list-directed read: the usual forms by from_chars, the rest (D exponents,
 // a bare exponent sign) by the list reader; infinities, NaNs and overflows do not read.
@@ -102,41 +119,64 @@ bool read_heights(std::string_view text, std::size_t count, std::vector<double>&
   return true;
 }
 
+// The roughness u is the root mean square of the slopes along the rows, and a pixel needs
+// only the ratio of its slope to u, in which the step cancels: both are taken from height
+// differences alone. These are differences of half heights (so none overflows), times the
+// power of two that brings the largest near 1 (so no square overflows, and the small ones
+// do not all underflow); u is kept in the same unit.
+struct Relief_Unit {
+  double scale = 1;  // multiplies a half-height difference
+  double u = 1;      // root mean square of the scaled differences; 1 on flat ground
+};
+
+double half_step(const Topography_Grid& g, int row, int column) {  // column to column + 1
+  return g.at(row, column + 1) / 2 - g.at(row, column) / 2;
+}
+
+Relief_Unit roughness(const Topography_Grid& g) {
+  double largest = 0;
+  for (int i = 1; i <= g.ny; ++i)
+    for (int j = 1; j < g.nx; ++j) largest = std::max(largest, std::fabs(half_step(g, i, j)));
+  Relief_Unit r;
+  if (largest == 0) return r;
+  // Kept within 2^+-1000 so that the factor itself is a normal number.
+  r.scale = std::ldexp(1.0, -std::clamp(std::ilogb(largest), -1000, 1000));
+  double sum = 0;
+  for (int i = 1; i <= g.ny; ++i)
+    for (int j = 1; j < g.nx; ++j) {
+      const double d = half_step(g, i, j) * r.scale;
+      sum += d * d;
+    }
+  r.u = std::sqrt(sum / (static_cast<double>(g.ny) * g.nx));
+  return r;
+}
+
 // Brightness of the lit surface at grid row coordinate p, column coordinate q (1-based,
 // inside the grid): the slope along the rows, blended toward the neighbouring cell on the
-// pixel's side and between the two grid rows, scaled by the roughness u.
+// pixel's side and between the two grid rows, over the roughness.
 double relief_brightness(const Topography_Grid& g, double p, double q, double intensity,
-                         double u) {
-  const double E = g.x_step;
+                         const Relief_Unit& unit) {
   const int r = std::clamp(static_cast<int>(p), 1, g.ny - 1);
   const int c = std::clamp(static_cast<int>(q), 1, g.nx - 1);
   const double fr = p - r, fc = q - c;
   const double w = std::fabs(fc - 0.5);
   auto slope = [&](int row) {
-    const double S = (g.at(row, c + 1) - g.at(row, c)) / E;
+    const double S = half_step(g, row, c);
     double D = S;
     if (fc > 0.5) {
-      if (c + 1 < g.nx) D = (g.at(row, c + 2) - g.at(row, c + 1)) / E;
+      if (c + 1 < g.nx) D = half_step(g, row, c + 1);
     } else if (c > 1) {
-      D = (g.at(row, c) - g.at(row, c - 1)) / E;
+      D = half_step(g, row, c - 1);
     }
-    return S * (1 - w) + D * w;
+    return (S * (1 - w) + D * w) * unit.scale;
   };
-  const double b = 1 + 0.5 * intensity * ((1 - fr) * slope(r) + fr * slope(r + 1)) / u;
+  // At most 2 sqrt(ny nx) in size; past a lift of 1 either way the brightness is clamped,
+  // so a huge intensity is not multiplied out.
+  const double lift = 0.5 * ((1 - fr) * slope(r) + fr * slope(r + 1)) / unit.u;
+  if (lift != 0 && std::fabs(intensity) > 2 / std::fabs(lift))
+    return (intensity > 0) == (lift > 0) ? 2.0 : 0.0;
+  const double b = 1 + intensity * lift;
   return std::max(std::min(b, 2.0), 0.0);
-}
-
-// Root mean square of the slopes along the rows, over the full count of heights; 1 for a
-// flat grid.
-double roughness(const Topography_Grid& g) {
-  double sum = 0;
-  for (int i = 1; i <= g.ny; ++i)
-    for (int j = 1; j < g.nx; ++j) {
-      const double d = (g.at(i, j + 1) - g.at(i, j)) / g.x_step;
-      sum += d * d;
-    }
-  const double u = std::sqrt(sum / (static_cast<double>(g.ny) * g.nx));
-  return u == 0 ? 1.0 : u;
 }
 
 // The first five lines of the file between two rules; lines that are not there show nothing.
@@ -155,18 +195,25 @@ void preview(const std::string& file) {
 
 }  // namespace
 
-bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid& grid) {
+bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid& grid,
+                          std::string* trouble, double most_heights) {
   grid = Topography_Grid{};
   grid.lonlat = lonlat;
+  auto refuse = [&](std::string why) {
+    if (trouble) *trouble = std::move(why);
+    grid.t = std::vector<double>();
+    return false;
+  };
+  const std::string defective = "defective in structure or truncated.";
   fio::Text_In in;
-  if (!in.open(file)) return false;
+  if (!in.open(file)) return refuse(defective);
   const std::string_view text = in.text();
   fio::List_Reader reader(text);
   double h[6];
   const fio::In_Item x_items[3] = {h[0], h[1], h[2]};
   const fio::In_Item y_items[3] = {h[3], h[4], h[5]};
-  if (reader.read(x_items) != fio::List_Reader::Status::ok) return false;
-  if (reader.read(y_items) != fio::List_Reader::Status::ok) return false;
+  if (reader.read(x_items) != fio::List_Reader::Status::ok) return refuse(defective);
+  if (reader.read(y_items) != fio::List_Reader::Status::ok) return refuse(defective);
   // The heights start on the record after the second header line.
   std::size_t start = 0;
   for (long r = 0; r < reader.record_number() && start <= text.size(); ++r) {
@@ -176,22 +223,41 @@ bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid&
   const std::string_view heights = start <= text.size() ? text.substr(start) : std::string_view();
 
   for (double v : h)
-    if (!(std::fabs(v) < 1e300)) return false;
+    if (!(std::fabs(v) < 1e300)) return refuse(defective);
   const double scale = lonlat ? 1.0 : mt::state().mt_meters_per_xy_unit;
   for (double& v : h) v *= scale;
   grid.west = h[0], grid.x_step = h[1], grid.east = h[2];
   grid.south = h[3], grid.y_step = h[4], grid.north = h[5];
-  // The values are counted as they are read; this only bounds what a grid may take.
-  if (!line_count(grid.west, grid.x_step, grid.east, most_heights, grid.nx) ||
-      !line_count(grid.south, grid.y_step, grid.north, most_heights, grid.ny) ||
-      static_cast<double>(grid.nx) * grid.ny > most_heights)
-    return false;
+  const double nx = line_count(grid.west, grid.x_step, grid.east);
+  const double ny = line_count(grid.south, grid.y_step, grid.north);
+  if (nx == 0 || ny == 0) return refuse(defective);
+  // A well-formed grid is refused only where memory would run out (the values themselves
+  // are counted as they are read, so a file that declares more than it holds costs no more
+  // than it holds).
+  const double most = most_heights > 0 ? most_heights : memory_heights();
+  const std::string size = count_text(nx) + " x " + count_text(ny);
+  constexpr double most_lines = std::numeric_limits<int>::max();
+  if (nx > most_lines || ny > most_lines)
+    return refuse("too large: " + size + " heights, more than " + count_text(most_lines) +
+                  " in a row or a column.");
+  if (nx * ny > most)
+    return refuse("too large: " + size + " = " + count_text(nx * ny) + " heights, more than the " +
+                  count_text(most) + " that memory holds.");
+  grid.nx = static_cast<int>(nx);
+  grid.ny = static_cast<int>(ny);
   if (lonlat)
     grid.lon_span = std::fabs(grid.east - 360 - grid.west) < 0.01
                         ? 360.0
                         : mp::DEast_Longitude(grid.east - grid.west);
 
-  return read_heights(heights, static_cast<std::size_t>(grid.nx) * grid.ny, grid.t);
+  bool read = false;
+  try {
+    read = read_heights(heights, static_cast<std::size_t>(grid.nx) * grid.ny, grid.t);
+  } catch (const std::bad_alloc&) {
+    return refuse("too large: " + size + " = " + count_text(nx * ny) +
+                  " heights, more than memory could hold.");
+  }
+  return read ? true : refuse(defective);
 }
 
 void DAsk_Mosaic_Method(bool layered, int& method, int& rows, int& columns) {
@@ -301,7 +367,7 @@ void DBumpy_Bitmap(int rows, int columns, std::span<const unsigned char> defined
   shaded_relief = con::DPrompt_Logical("Do you want shaded relief?", shaded_relief);
 
   Topography_Grid grid;
-  double u = 1;
+  Relief_Unit u;
   State& s = state();
   if (shaded_relief) {
     for (;;) {
@@ -311,9 +377,9 @@ void DBumpy_Bitmap(int rows, int columns, std::span<const unsigned char> defined
       if (full.size() > 132) full.resize(132);
       preview(full);
       const bool lonlat = con::DPrompt_Logical("Is this grid defined in (lon,lat) coordinates?", true);
-      if (read_topography_grid(full, lonlat, grid)) break;
-      con::write("(' ERROR: ',A,' defective in structure or truncated.')",
-                 keys::trim_right(grd_file));
+      std::string trouble;
+      if (read_topography_grid(full, lonlat, grid, &trouble)) break;
+      con::write("(' ERROR: ',A,' ',A)", keys::trim_right(grd_file), trouble);
       con::DPause_for_Enter();
       grid = Topography_Grid{};
       con::prompt_state().mt_flashby = false;

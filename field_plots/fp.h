@@ -117,8 +117,11 @@ struct Topography_Grid {
 };
 // Reads a topography file (free-format numbers: x header, y header, then the heights); a
 // map-plane grid's coordinates are scaled by mt_meters_per_xy_unit. False when the file
-// cannot be read, a header step is not positive, fewer than 2 x 2 values are declared, or
-// the values run out.
-bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid& grid);
+// cannot be read, a header step is not positive, fewer than 2 x 2 values are declared or
+// the values run out ("defective in structure or truncated."), or when the grid declares
+// more heights than `most_heights` (0: as many as this machine's memory could hold) or
+// memory runs out ("too large: " with the counts); `trouble`, when given, gets that text.
+bool read_topography_grid(const std::string& file, bool lonlat, Topography_Grid& grid,
+                          std::string* trouble = nullptr, double most_heights = 0);
 
 }  // namespace fp

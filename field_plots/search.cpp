@@ -74,6 +74,10 @@ int find_neighbor(int e, int k, int element_count, const Corner& corner) {
   return 0;
 }
 
+// A point outside a spherical element by no more than this angle (radians, about 6 um on
+// the Earth) lies on its side: a point computed on a side lands either side of it.
+constexpr double edge_tolerance = 1e-12;
+
 // Index 0..2 of the smallest coordinate, the first of equal ones.
 int smallest_index(double s1, double s2, double s3) {
   int i = 0;
@@ -84,6 +88,67 @@ int smallest_index(double s1, double s2, double s3) {
   }
   if (s3 < m) i = 2;
   return i;
+}
+
+// Newton iteration for the internal coordinates of (x, y) in one curved element, from t1,
+// t2: false when the map from internal coordinates to the plane is singular there.
+bool newton_s123(const double xs[6], const double ys[6], double x, double y, double& t1, double& t2,
+                 double& t3) {
+  t3 = 1.0 - t1 - t2;
+  int steps = 0, allowance = 3;
+  while (steps < allowance) {
+    double X = t1 * (2 * t1 - 1) * xs[0] + t2 * (2 * t2 - 1) * xs[1] + t3 * (2 * t3 - 1) * xs[2] +
+               4 * (t1 * t2 * xs[3] + t2 * t3 * xs[4] + t3 * t1 * xs[5]);
+    double Y = t1 * (2 * t1 - 1) * ys[0] + t2 * (2 * t2 - 1) * ys[1] + t3 * (2 * t3 - 1) * ys[2] +
+               4 * (t1 * t2 * ys[3] + t2 * t3 * ys[4] + t3 * t1 * ys[5]);
+    double X1 = (4 * t1 - 1) * xs[0] + 4 * t2 * xs[3] + 4 * t3 * xs[5];
+    double X2 = (4 * t2 - 1) * xs[1] + 4 * t1 * xs[3] + 4 * t3 * xs[4];
+    double X3 = (4 * t3 - 1) * xs[2] + 4 * t2 * xs[4] + 4 * t1 * xs[5];
+    double Y1 = (4 * t1 - 1) * ys[0] + 4 * t2 * ys[3] + 4 * t3 * ys[5];
+    double Y2 = (4 * t2 - 1) * ys[1] + 4 * t1 * ys[3] + 4 * t3 * ys[4];
+    double Y3 = (4 * t3 - 1) * ys[2] + 4 * t2 * ys[4] + 4 * t1 * ys[5];
+    double E = X1 * (Y2 - Y3) + X2 * (Y3 - Y1) + X3 * (Y1 - Y2);
+    double rx = x - X, ry = y - Y;
+    double n1 = (Y2 - Y3) * rx + (X3 - X2) * ry;
+    double n2 = (Y3 - Y1) * rx + (X1 - X3) * ry;
+    double n3 = (Y1 - Y2) * rx + (X2 - X1) * ry;
+    double biggest = std::max({std::fabs(n1), std::fabs(n2), std::fabs(n3)});
+    // A nearly singular map is taken as singular rather than letting the quotients overflow.
+    if (E == 0.0 || std::fabs(E) * 1e300 < biggest) return false;
+    double d1 = n1 / E, d2 = n2 / E, d3 = n3 / E;
+    double mean = (d1 + d2 + d3) / 3.0;
+    d1 -= mean;
+    d2 -= mean;
+    d3 -= mean;
+    double R = std::max({std::fabs(d1), std::fabs(d2), std::fabs(d3)});
+    if (R > 0.1) {
+      double f = 0.1 / R;
+      d1 *= f;
+      d2 *= f;
+      d3 *= f;
+      ++allowance;
+    }
+    t1 += d1;
+    t2 += d2;
+    t3 += d3;
+    ++steps;
+    if (allowance > 40) break;
+    if (t1 < -0.1 || t1 > 1.1 || t2 < -0.1 || t2 > 1.1 || t3 < -0.1 || t3 > 1.1) break;
+  }
+  return true;
+}
+
+// The six node coordinates of a planar element.
+void element_xy(int g, std::span<const Six_Nodes> element_nodes, std::span<const Point_xy> node_xy,
+                double xs[6], double ys[6]) {
+  const Six_Nodes& n = element_nodes[g - 1];
+  for (int i = 0; i < 6; ++i) {
+    if (n[i] < 1 || static_cast<std::size_t>(n[i]) > node_xy.size())
+      fatal_i("(' ERROR: Element ',I10,' names a node that is not in the node list in DLocate_in_6Node_Grid')",
+              g);
+    xs[i] = node_xy[n[i] - 1][0];
+    ys[i] = node_xy[n[i] - 1][1];
+  }
 }
 
 }  // namespace
@@ -229,7 +294,7 @@ void DFind_Element_on_Sphere(const uvec& point, bool fresh_start, int element_co
   int g = start, before1 = 0, before2 = 0;
   for (long long visit = 1; visit <= most_visits; ++visit) {
     double a, b, c;
-    if (g != 0 && mp::DDot(element_centers[g - 1], point) <= 0.0) return;
+    if (g != 0 && mp::DDot(element_centers[g - 1], point) <= 0.0) break;
     DDumb_s123(g, point, element_nodes, node_uvecs, element_centers, element_areas, a, b, c);
     // The most negative coordinate names the side to cross (on a tie, the first of them).
     int i = smallest_index(a, b, c);
@@ -243,7 +308,7 @@ void DFind_Element_on_Sphere(const uvec& point, bool fresh_start, int element_co
       return;
     }
     int next = neighbors[g - 1][i];
-    if (next <= 0) return;
+    if (next <= 0) break;
     if (next > element_count)
       fatal_i("(' ERROR: neighbors names element ',I10,' beyond element_count in DFind_Element_on_Sphere')",
               next);
@@ -263,6 +328,39 @@ void DFind_Element_on_Sphere(const uvec& point, bool fresh_start, int element_co
     before1 = g;
     g = next;
   }
+  // The walk left the grid (across a hole, or on a concave edge) or ran too long: before the
+  // point is called outside, every element is asked. The internal coordinates of
+  // DDumb_s123 come from a plane that holds only the first corner, so near a side they may
+  // err either way by about 1e-4 and cannot tell which side of it the point lies on; here
+  // the point's place is judged by the sides' own great circles, and it lies in the element
+  // it is deepest in, if that is no more than the edge tolerance outside it.
+  int best = 0;
+  double deepest = -edge_tolerance;
+  for (int e = 1; e <= element_count; ++e) {
+    if (!(element_areas[e - 1] > 0.0) || mp::DDot(element_centers[e - 1], point) <= 0.0) continue;
+    const Tri_Nodes& n = element_nodes[e - 1];
+    double depth = 1;
+    for (int k = 0; k < 3; ++k) {
+      const uvec& a = node_uvecs[n[side_from(k + 1)] - 1];
+      const uvec& b = node_uvecs[n[side_to(k + 1)] - 1];
+      const uvec normal = cross(a, b);
+      const double length = mp::DVec_Length(normal);
+      depth = std::min(depth, length > 0 ? mp::DDot(normal, point) / length : -1.0);
+    }
+    if (depth > deepest || (best == 0 && depth == deepest)) {
+      best = e;
+      deepest = depth;
+    }
+  }
+  if (best == 0) return;
+  std::array<double, 3> s{};
+  DDumb_s123(best, point, element_nodes, node_uvecs, element_centers, element_areas, s[0], s[1], s[2]);
+  DClamp_s123(s);
+  element = best;
+  s1 = s[0];
+  s2 = s[1];
+  s3 = s[2];
+  found = true;
 }
 
 void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const Point_xy> element_centers,
@@ -317,64 +415,17 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
   const long long most_visits = static_cast<long long>(element_count) + 8;
   int before1 = 0, before2 = 0;
   for (long long visit = 1; visit <= most_visits; ++visit) {
-    if (visit >= 9 && g == before2) return not_found();
-    const Six_Nodes& n = element_nodes[g - 1];
-    double xs[6], ys[6];
-    for (int i = 0; i < 6; ++i) {
-      if (n[i] < 1 || static_cast<std::size_t>(n[i]) > node_xy.size())
-        fatal_i("(' ERROR: Element ',I10,' names a node that is not in the node list in DLocate_in_6Node_Grid')",
-                g);
-      xs[i] = node_xy[n[i] - 1][0];
-      ys[i] = node_xy[n[i] - 1][1];
-    }
-    double t3 = 1.0 - t1 - t2;
-    int steps = 0, allowance = 3;
-    while (steps < allowance) {
-      double X = t1 * (2 * t1 - 1) * xs[0] + t2 * (2 * t2 - 1) * xs[1] + t3 * (2 * t3 - 1) * xs[2] +
-                 4 * (t1 * t2 * xs[3] + t2 * t3 * xs[4] + t3 * t1 * xs[5]);
-      double Y = t1 * (2 * t1 - 1) * ys[0] + t2 * (2 * t2 - 1) * ys[1] + t3 * (2 * t3 - 1) * ys[2] +
-                 4 * (t1 * t2 * ys[3] + t2 * t3 * ys[4] + t3 * t1 * ys[5]);
-      double X1 = (4 * t1 - 1) * xs[0] + 4 * t2 * xs[3] + 4 * t3 * xs[5];
-      double X2 = (4 * t2 - 1) * xs[1] + 4 * t1 * xs[3] + 4 * t3 * xs[4];
-      double X3 = (4 * t3 - 1) * xs[2] + 4 * t2 * xs[4] + 4 * t1 * xs[5];
-      double Y1 = (4 * t1 - 1) * ys[0] + 4 * t2 * ys[3] + 4 * t3 * ys[5];
-      double Y2 = (4 * t2 - 1) * ys[1] + 4 * t1 * ys[3] + 4 * t3 * ys[4];
-      double Y3 = (4 * t3 - 1) * ys[2] + 4 * t2 * ys[4] + 4 * t1 * ys[5];
-      double E = X1 * (Y2 - Y3) + X2 * (Y3 - Y1) + X3 * (Y1 - Y2);
-      double rx = x - X, ry = y - Y;
-      double n1 = (Y2 - Y3) * rx + (X3 - X2) * ry;
-      double n2 = (Y3 - Y1) * rx + (X1 - X3) * ry;
-      double n3 = (Y1 - Y2) * rx + (X2 - X1) * ry;
-      double biggest = std::max({std::fabs(n1), std::fabs(n2), std::fabs(n3)});
-      // A singular map: stop here. (A nearly singular one is taken as singular rather than
-      // letting the quotients overflow.)
-      if (E == 0.0 || std::fabs(E) * 1e300 < biggest) {
-        element = g;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-        found = true;
-        return;
-      }
-      double d1 = n1 / E, d2 = n2 / E, d3 = n3 / E;
-      double mean = (d1 + d2 + d3) / 3.0;
-      d1 -= mean;
-      d2 -= mean;
-      d3 -= mean;
-      double R = std::max({std::fabs(d1), std::fabs(d2), std::fabs(d3)});
-      if (R > 0.1) {
-        double f = 0.1 / R;
-        d1 *= f;
-        d2 *= f;
-        d3 *= f;
-        ++allowance;
-      }
-      t1 += d1;
-      t2 += d2;
-      t3 += d3;
-      ++steps;
-      if (allowance > 40) break;
-      if (t1 < -0.1 || t1 > 1.1 || t2 < -0.1 || t2 > 1.1 || t3 < -0.1 || t3 > 1.1) break;
+    if (visit >= 9 && g == before2) break;
+    double xs[6], ys[6], t3;
+    element_xy(g, element_nodes, node_xy, xs, ys);
+    if (!newton_s123(xs, ys, x, y, t1, t2, t3)) {
+      // A singular map: stop here.
+      element = g;
+      s1 = t1;
+      s2 = t2;
+      s3 = t3;
+      found = true;
+      return;
     }
     int next;
     if (t1 <= -0.0003) next = neighbors[g - 1][0];
@@ -388,7 +439,7 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
       found = true;
       return;
     }
-    if (next <= 0) return not_found();
+    if (next <= 0) break;
     if (next > element_count)
       fatal_i("(' ERROR: neighbors names element ',I10,' beyond element_count in DLocate_in_6Node_Grid')",
               next);
@@ -397,7 +448,46 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
     g = next;
     t1 = t2 = 0.3333333333333333;
   }
-  not_found();
+  // The walk left the grid (across a hole, or on a concave edge), swung back and forth or
+  // ran too long: before the point is called outside, every element whose box holds it is
+  // asked (the box of its corners and of the control points of its curved sides, which the
+  // element lies within, widened for the edge tolerance), and the point lies in the one where
+  // its smallest internal coordinate is largest, if that is above the tolerance.
+  int best = 0;
+  double best_s[3] = {0, 0, 0}, best_smallest = -0.0003;
+  for (int e = 1; e <= element_count; ++e) {
+    double xs[6], ys[6];
+    element_xy(e, element_nodes, node_xy, xs, ys);
+    double lo_x = std::min(xs[0], xs[1]), hi_x = std::max(xs[0], xs[1]);
+    double lo_y = std::min(ys[0], ys[1]), hi_y = std::max(ys[0], ys[1]);
+    constexpr int ends[3][3] = {{0, 3, 1}, {1, 4, 2}, {2, 5, 0}};  // corner, midside, corner
+    for (const auto& side : ends) {
+      const double cx = 2 * xs[side[1]] - 0.5 * (xs[side[0]] + xs[side[2]]);
+      const double cy = 2 * ys[side[1]] - 0.5 * (ys[side[0]] + ys[side[2]]);
+      lo_x = std::min({lo_x, xs[side[2]], cx});
+      hi_x = std::max({hi_x, xs[side[2]], cx});
+      lo_y = std::min({lo_y, ys[side[2]], cy});
+      hi_y = std::max({hi_y, ys[side[2]], cy});
+    }
+    const double margin = 0.01 * std::max(hi_x - lo_x, hi_y - lo_y);
+    if (!(x >= lo_x - margin && x <= hi_x + margin && y >= lo_y - margin && y <= hi_y + margin)) continue;
+    double u1 = 0.3333333333333333, u2 = 0.3333333333333333, u3;
+    if (!newton_s123(xs, ys, x, y, u1, u2, u3)) continue;
+    const double smallest = std::min({u1, u2, u3});
+    if (smallest > best_smallest) {
+      best = e;
+      best_s[0] = u1;
+      best_s[1] = u2;
+      best_s[2] = u3;
+      best_smallest = smallest;
+    }
+  }
+  if (best == 0) return not_found();
+  element = best;
+  s1 = best_s[0];
+  s2 = best_s[1];
+  s3 = best_s[2];
+  found = true;
 }
 
 }  // namespace fp

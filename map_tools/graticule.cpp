@@ -15,6 +15,10 @@ namespace mt {
 namespace {
 
 constexpr double tick_length = 7.2;
+// Kilometre ticks: whole numbers a double holds exactly, and more on one side than a page
+// (at most 9999.9 points long, drawn to 0.1 point) can show apart.
+constexpr double most_exact_km = 9007199254740992.0;
+constexpr double most_ticks_on_a_side = 100000;
 constexpr double pi = 3.14159265358979;
 
 std::string left_trimmed(std::string s) {
@@ -139,22 +143,38 @@ void DFrame_Ticks_km(int km) {
     tick_dir[s] = t;
   }
 
+  // The tick values are whole kilometres counted in doubles, exact while below 2^53; a
+  // frame farther out than that, or with more ticks on a side than a page can show, gets
+  // no ticks, and says so.
   std::vector<Tick> ticks;
   const double step = 1000.0 * km;
+  double ends[4][2], lows[4], highs[4];
+  bool tickable = true;
   for (int s = 0; s < 4; ++s) {
     const Side& sd = sides[s];
     double x, y;
     mp::DL2_To_L3(sd.px, sd.py, x, y);
-    const double r = use_x[s] ? x : y;
+    ends[s][0] = use_x[s] ? x : y;
     mp::DL2_To_L3(sd.qx, sd.qy, x, y);
-    const double o = use_x[s] ? x : y;
-    const long long lo = static_cast<long long>(std::floor(std::min(r, o) / step));
-    const long long hi = static_cast<long long>(std::floor(std::max(r, o) / step)) + 1;
-    for (long long j = hi; j >= lo; --j) {
-      const long long v = j * km;
+    ends[s][1] = use_x[s] ? x : y;
+    lows[s] = std::floor(std::min(ends[s][0], ends[s][1]) / step);
+    highs[s] = std::floor(std::max(ends[s][0], ends[s][1]) / step) + 1;
+    if (!(highs[s] - lows[s] < most_ticks_on_a_side &&
+          std::max(std::fabs(lows[s]), std::fabs(highs[s])) * km <= most_exact_km))
+      tickable = false;
+  }
+  if (!tickable)
+    con::write("(' WARNING: No frame ticks every ',I0,' km: this window lies too far from the',/,"
+               "'          origin of the map plane, or would hold too many of them.')",
+               km);
+  for (int s = 0; s < 4 && tickable; ++s) {
+    const Side& sd = sides[s];
+    const double r = ends[s][0], o = ends[s][1];
+    for (double j = highs[s]; j >= lows[s]; --j) {
+      const double v = j * km;
       double f;
       if (r == o) {
-        if (static_cast<double>(v) != std::nearbyint(r / 1000.0)) continue;
+        if (v != std::nearbyint(r / 1000.0)) continue;
         f = 0.0;
       } else {
         f = (1000.0 * v - r) / (o - r);
@@ -166,7 +186,9 @@ void DFrame_Ticks_km(int km) {
       t.drawn = true;
       t.ex = t.bx + tick_length * std::cos(tick_dir[s]);
       t.ey = t.by + tick_length * std::sin(tick_dir[s]);
-      t.label = left_trimmed(fio::format("(I6)", v));
+      // I6 as long as the value fits it; a wider one is written whole rather than as stars.
+      const long long n = static_cast<long long>(v);
+      t.label = left_trimmed(fio::format(n >= -99999 && n <= 999999 ? "(I6)" : "(I0)", n));
       t.side = &sides[s];
       ticks.push_back(std::move(t));
     }

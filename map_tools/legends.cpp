@@ -4,9 +4,18 @@
 #include <cmath>
 
 #include "ai_writer/ai.h"
+#include "console/con.h"
 #include "map_tools/mt.h"
 
 namespace mt {
+
+namespace {
+
+// Mesh lines in one direction beyond which a page (at most 9999.9 points across, drawn to
+// 0.1 point) would show a solid tone rather than a mesh.
+constexpr double most_mesh_lines = 100000;
+
+}  // namespace
 
 void DWire_Mesh(int kilometers) {
   if (kilometers < 1)
@@ -28,17 +37,29 @@ void DWire_Mesh(int kilometers) {
       ymax = std::max(ymax, y);
     }
   }
-  ai::DBegin_Group();
   const double r = 1000.0 * kilometers;
-  // Counted in doubles: a fine mesh over a wide map must not overflow a 32-bit index.
-  for (double i = std::floor(ymin / r), last = std::floor(ymax / r) + 1; i <= last; ++i) {
-    mp::DNew_L3_Path(xmin, i * r);
-    mp::DLine_To_L3(xmax, i * r);
+  // The lines are counted, not stepped to in doubles: far from the map plane's origin an
+  // index past 2^53 no longer advances by one. A count beyond what a page can show draws
+  // no mesh.
+  const double y0 = std::floor(ymin / r), x0 = std::floor(xmin / r);
+  const double ny = std::floor(ymax / r) + 1 - y0 + 1, nx = std::floor(xmax / r) + 1 - x0 + 1;
+  if (!(ny <= most_mesh_lines && nx <= most_mesh_lines)) {
+    con::write("(' WARNING: A wire mesh every ',I0,' km would need ',1P,E8.2,' lines across this map;',/,"
+               "'          no mesh is drawn.')",
+               kilometers, std::max(nx, ny));
+    return;
+  }
+  ai::DBegin_Group();
+  for (long long i = 0; i < static_cast<long long>(ny); ++i) {
+    const double y = (y0 + static_cast<double>(i)) * r;
+    mp::DNew_L3_Path(xmin, y);
+    mp::DLine_To_L3(xmax, y);
     mp::DEnd_L3_Path(false, true, false);
   }
-  for (double j = std::floor(xmin / r), last = std::floor(xmax / r) + 1; j <= last; ++j) {
-    mp::DNew_L3_Path(j * r, ymin);
-    mp::DLine_To_L3(j * r, ymax);
+  for (long long j = 0; j < static_cast<long long>(nx); ++j) {
+    const double x = (x0 + static_cast<double>(j)) * r;
+    mp::DNew_L3_Path(x, ymin);
+    mp::DLine_To_L3(x, ymax);
     mp::DEnd_L3_Path(false, true, false);
   }
   ai::DEnd_Group();

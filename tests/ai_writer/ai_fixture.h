@@ -13,6 +13,7 @@
 #include "console/con.h"
 #include "tests/common/ai_page.h"
 #include "tests/common/files.h"
+#include "tests/common/render.h"
 #include "tests/common/temp_dir.h"
 
 namespace ai_test {
@@ -75,6 +76,13 @@ class Writer : public ::testing::Test {
 
   std::vector<std::string> finish_body(const std::string& name = "out.ai") {
     return body(finish(name));
+  }
+
+  // Ghostscript renders the finished page with exit 0 and nothing on standard error.
+  void expect_renders(const std::string& name) {
+    const test_common::Gs_Result g = test_common::ghostscript(path(name), path(name + ".ppm"));
+    EXPECT_EQ(g.status, 0) << g.command;
+    EXPECT_EQ(g.errors, "");
   }
 
   // f must write `message` and stop the run through the Traceback notice.

@@ -278,6 +278,57 @@ TEST_F(Page, TemplateFailures) {
   }, " ERROR: Cannot read the Illustrator version at the end of: %%Creator: Adobe Illustrator(TM) x.y");
 }
 
+// The version is the whole number the creator line's last word begins with, for every
+// trademark sign: a template of version 10 or of an "(R)" line takes rasters. Lines of
+// other creators leave the version as it was (4 on a fresh writer).
+TEST_F(Page, CreatorLinesGiveTheVersionAfterTheLastBlank) {
+  struct Case {
+    const char* creator;
+    int version;  // -1: the run stops
+  } cases[] = {
+      {"%%Creator: Adobe Illustrator(TM) 3.2", 3},
+      {"%%Creator: Adobe Illustrator(TM) 7.0", 7},
+      {"%%Creator: Adobe Illustrator(TM) 4.0   ", 4},
+      {"%%Creator: Adobe Illustrator(R) 8.0", 8},
+      {"%%Creator: Adobe Illustrator(R) 10.0", 10},
+      {"%%Creator: Adobe Illustrator(R) 13.0", 13},
+      {"%%Creator: Adobe Illustrator(R) 24.0.1", 24},
+      {"%%Creator: Adobe Illustrator(TM) for Windows, version 4.0", 4},
+      {"%%Creator: Adobe Illustrator(R) 100", 100},
+      {"%%Creator: Someone Else 9.0", 4},
+      {"%%Creator: Adobe Illustrator(TM) x.y", -1},
+      {"%%Creator: Adobe Illustrator(R) CS6", -1},
+  };
+  const std::string model = read_file(default_template());
+  const std::size_t from = model.find("%%Creator:"), to = model.find('\n', from);
+  ASSERT_NE(from, std::string::npos);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.creator);
+    ai::reset();
+    set_up_paper();
+    const std::string name = "v" + std::to_string(++n);
+    std::string text = model;
+    text.replace(from, to - from, c.creator);
+    write_file(path(name + "_model.ai"), text);
+    if (c.version < 0) {
+      bool model_ok = false, new_ok = false;
+      expect_fatal([&] {
+        ai::DBegin_Page(path(name + "_model.ai"), model_ok, path(name + ".ai"), new_ok, true, false, false, false);
+      }, std::string(" ERROR: Cannot read the Illustrator version at the end of: ") + c.creator);
+      continue;
+    }
+    begin(path(name + "_model.ai"), name + ".ai");
+    EXPECT_EQ(ai::state().ai_template_version, c.version);
+    if (c.version > 4) {
+      ai::Bitmap b(2, 2);
+      ai::DBitmap_on_L1(b, 100, 200, 100, 200);
+    }
+    finish(name + ".ai");
+    expect_renders(name + ".ai");
+  }
+}
+
 TEST_F(Page, SecondPageReusesTemplateAndRewritesBackground) {
   set_up_paper();
   begin(default_template(), "p1.ai");
@@ -323,16 +374,18 @@ TEST_F(Page, GroupsOpenAtEndOfPage) {
   EXPECT_EQ(b.back(), "f");
 }
 
+// The prefixes are comments, as in the header, so that the pages still render.
 TEST_F(Page, PackedHeaderLines) {
   set_up_paper();
   begin();
   ai::DAI_Pack_Ints_Left("%%AI3_PaperRect:", 16, 0, 612.0, 792.0, 0);
-  ai::DAI_Pack_Ints_Left("abc", 2, 2.5, -2.5, 0.49);  // halves away from zero; length cuts
+  ai::DAI_Pack_Ints_Left("%bc", 2, 2.5, -2.5, 0.49);  // halves away from zero; length cuts
   ai::DAI_Pack_Ints_Left("xyz", 0, -7.6);
-  ai::DAI_Pack_Ints_Left("ab", 4, 1);  // a short prefix is blank-padded
-  EXPECT_EQ(finish_body(), (std::vector<std::string>{"%%AI3_PaperRect:0 612 792 0", "ab3 -3 0",
-                                                     "-8", "ab  1"}));
-  std::string p197(197, 'p');
+  ai::DAI_Pack_Ints_Left("%b", 4, 1);  // a short prefix is blank-padded
+  EXPECT_EQ(finish_body(), (std::vector<std::string>{"%%AI3_PaperRect:0 612 792 0", "%b3 -3 0",
+                                                     "-8", "%b  1"}));
+  expect_renders("out.ai");
+  std::string p197 = "%" + std::string(196, 'p');
   ai::reset();
   set_up_paper();
   begin(default_template(), "long.ai");
@@ -345,6 +398,7 @@ TEST_F(Page, PackedHeaderLines) {
   ai::DAI_Pack_Ints_Left(p197, 197, 1, 5);  // exactly 200 characters
   auto b = finish_body("long.ai");
   EXPECT_EQ(b.back(), p197 + "1 5");
+  expect_renders("long.ai");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Paint, colour and line-style lines of level-1 paths, and the written-style record.
+#include <cstdio>
+#include <random>
+
 #include "tests/ai_writer/ai_fixture.h"
 
 namespace ai_test {
@@ -68,6 +71,76 @@ TEST_F(Style, StrokeStyleLinesAreWrittenOnceEach) {
       "0.00 0.00 0.00 1.00 (foreground) 0 x", "F",
   };
   EXPECT_EQ(style_lines(), expected);
+}
+
+// A dash whose lengths both print as 0.0 would be the all-zero array that PostScript's
+// setdash refuses: it is written, and recorded, as a solid line. Each row follows the one
+// before on the same page; "" means no dash line.
+TEST_F(Style, DashesThatRoundToNothingAreSolid) {
+  struct Case {
+    double on, off;
+    const char* line;
+  } cases[] = {
+      {0.0, 0.0, ""},                           // a fresh page is solid already
+      {0.04, 0.049, ""},
+      {3, 2, "[ 3.0  2.0  3.0  2.0]0 d"},
+      {0.0, 0.0, "[]0 d"},
+      {0.01, 0.02, ""},                         // still solid: nothing new
+      {0.05, 0.0, "[ 0.1  0.0  0.1  0.0]0 d"},  // 0.05 prints 0.1: a dash that shows
+      {0.0, 4.0, "[ 0.0  4.0  0.0  4.0]0 d"},   // dots (round caps) every 4 points
+      {0.049, 0.0, "[]0 d"},
+  };
+  ai::DSet_Stroke_Color("black_____");
+  segment(false, true, false);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ai::DSet_Line_Style(1, true, cases[i].on, cases[i].off);
+    ai::DNew_L12_Path(1, 10, 100 + static_cast<double>(i));  // its start names the row
+    ai::DLine_To_L12(30, 40);
+    ai::DEnd_L12_Path(false, true, false);
+  }
+  // The dash line written since the previous path, for each row's path.
+  std::vector<std::string> got;
+  std::string line;
+  for (const std::string& r : finish_body()) {
+    if (r.size() > 2 && r.compare(r.size() - 2, 2, " d") == 0) line = r;
+    if (r.size() > 2 && r.compare(r.size() - 2, 2, " m") == 0) {
+      if (r != "  10.0   20.0 m") got.push_back(line);
+      line.clear();
+    }
+  }
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(got[i], cases[i].line) << cases[i].on << " " << cases[i].off;
+  expect_renders("out.ai");
+}
+
+// Random dash and gap lengths from 0 to 0.3 points, one path each on one page: the dash
+// line is solid exactly when both lengths print as 0.0 (by the C library's own rounding),
+// and Ghostscript renders the page.
+TEST_F(Style, DashSweepRendersWithoutARangeCheck) {
+  std::mt19937_64 rng(25);
+  std::uniform_real_distribution<double> length(0.0, 0.3);
+  ai::DSet_Stroke_Color("black_____");
+  bool solid_written = true;
+  std::vector<std::string> want;
+  for (int i = 0; i < 300; ++i) {
+    const double on = i % 7 == 0 ? 0.0 : length(rng), off = i % 5 == 0 ? 0.0 : length(rng);
+    char a[16], b[16];
+    std::snprintf(a, sizeof a, "%4.1f", on);
+    std::snprintf(b, sizeof b, "%4.1f", off);
+    const bool solid = std::string(a) == " 0.0" && std::string(b) == " 0.0";
+    ai::DSet_Line_Style(1, true, on, off);
+    segment(false, true, false);
+    if (solid && !solid_written) want.push_back("[]0 d");
+    if (!solid) want.push_back(std::string("[") + a + " " + b + " " + a + " " + b + "]0 d");
+    solid_written = solid;
+  }
+  std::vector<std::string> got;
+  for (const std::string& r : finish_body())
+    if (r.size() > 2 && r.compare(r.size() - 2, 2, " d") == 0) got.push_back(r);
+  // A dash line is written again only when a length changes, and random lengths always do.
+  EXPECT_EQ(got, want);
+  expect_renders("out.ai");
 }
 
 TEST_F(Style, FillLines) {

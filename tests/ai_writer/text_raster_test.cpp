@@ -84,6 +84,38 @@ TEST_F(Text, EscapesAndLimits) {
                " ERROR: DL12_Text cannot handle level  3");
 }
 
+// A font size of 0 leaves a reader nothing to scale by (Ghostscript stops the page with
+// /undefinedresult) and a negative one mirrors the text: both are refused; the pages of
+// the sizes written render.
+TEST_F(Text, FontSizesBelowOnePointAreRefused) {
+  struct Case {
+    int size;
+    const char* message;  // "" written
+  } cases[] = {
+      {0, " ERROR: Font size 0 points in Write_L1_Text: it must be at least 1."},
+      {-12, " ERROR: Font size -12 points in Write_L1_Text: it must be at least 1."},
+      {1, ""},
+      {72, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ai::reset();
+    set_up_paper();
+    const std::string name = "size" + std::to_string(++n) + ".ai";
+    begin(default_template(), name);
+    if (*c.message) {
+      expect_fatal([&] { ai::Write_L1_Text(100, 100, 0, c.size, 0, 0, "label"); }, c.message);
+      expect_fatal([&] { ai::DL12_Text(2, 100, 100, 0, c.size, 0, 0, "label"); }, c.message);
+      continue;
+    }
+    ai::DL12_Text(2, 100, 100, 0, c.size, 0, 0, "label");
+    const std::vector<std::string> b = finish_body(name);
+    EXPECT_NE(std::find(b.begin(), b.end(), fio::format("('/_Helvetica ',I4,' Tf')", c.size)), b.end());
+    expect_renders(name);
+  }
+}
+
 TEST_F(Text, LevelTwoTextOutsideTheWindowIsDropped) {
   const ai::State& st = ai::state();
   ASSERT_EQ(st.ai_window_right, 766.5);

@@ -3,6 +3,9 @@
 // defective grids, and the grid reader itself.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,9 +56,11 @@ class Bitmap : public Page_Test {
                       b.red_value, b.shaded_relief, b.grd_folder, b.grd_file, b.intensity);
   }
 
-  // The single raster of the finished page.
-  Raster raster() {
+  // The single raster of the finished page, which Ghostscript renders (unless told not to,
+  // for a sweep of many pages).
+  Raster raster(bool rendered = true) {
     Page_Body body = finish();
+    if (rendered) render(18);
     EXPECT_EQ(body.rasters.size(), 1u);
     return body.rasters.empty() ? Raster{} : body.rasters[0];
   }
@@ -345,6 +350,189 @@ TEST_F(Bitmap, ModeZeroLeavesZeroUnshaded) {
   const Raster r = raster();
   EXPECT_EQ(r.at(1, 4), (rgb{255, 255, 255}));  // the background, though lit at 1.3
   EXPECT_EQ(r.at(1, 5), (rgb{255, 168, 168}));
+}
+
+// The roughness and the slopes are taken from height differences alone (the step cancels
+// in their ratio), halved and scaled by a power of two: heights of +-1e200 or 1e-300, or
+// steps of 1e-300, draw the hand-worked ramp's greys with the run's traps on (the squared
+// slope used to overflow). The page's zoom follows the step, so the pixels fall where they
+// do on the ramp.
+TEST_F(Bitmap, ReliefAtEveryMagnitudeDrawsTheRamp) {
+  struct Case {
+    double step_scale, height_scale, offset;
+  } cases[] = {
+      {1, 1, 0},        {1e-300, 1, 0},      {1, 1e200, 0},     {1, -1e200, 0},
+      {1e-300, 1e200, 0}, {1e290, 1e-300, 0}, {1, 1e-300, 0},    {1, 1e305, 0},
+      {1, 1, 1e12},     {1, 1e290, 1e300},   {1e-300, 1e306, -1e307},
+  };
+  // Inside the grid b = 1, 1, 1.1, 1.3, 1.5, 1.7, 1.8 (mirrored about 1 when the heights
+  // are), grey = trunc(127.5 b); white outside.
+  const double bright[8] = {0, 1, 1.1, 1.3, 1.5, 1.7, 1.8, 0};
+  const double x[3] = {-150, 100, 150}, y[3] = {-50, 100, 50};
+  const double heights[8] = {0, 0, 10, 30, 0, 0, 30, 90};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.step_scale << " " << c.height_scale << " " << c.offset);
+    ai::reset();
+    mp::reset();
+    page_name = "ramp" + std::to_string(++n) + ".ai";
+    open_plane_page(400, 20);
+    mp::DSet_Zoom(2834.645688 * c.step_scale);
+    char line[200];
+    std::string text;
+    for (const double* h : {x, y}) {
+      std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", h[0] * c.step_scale, h[1] * c.step_scale,
+                    h[2] * c.step_scale);
+      text += line;
+    }
+    for (double h : heights) {
+      std::snprintf(line, sizeof line, "%.17g ", c.offset + h * c.height_scale);
+      text += line;
+    }
+    write_file("topo.grd", text + "\n");
+    answers("1\n\n\ny\n\nn\n1\n");
+    Bumpy b;
+    b.columns = 8;
+    b.defined.assign(8, 0);
+    run(b);
+    const Raster r = raster();
+    for (int k = 1; k <= 8; ++k) {
+      const double lit = c.height_scale > 0 ? bright[k - 1] : 2 - bright[k - 1];
+      const int want = k == 1 || k == 8 ? 255 : static_cast<int>(127.5 * lit);
+      EXPECT_NEAR(r.at(1, k)[0], want, want == 255 ? 0 : 1) << k;
+    }
+  }
+}
+
+// Seeded sweep: random grids of heights from 1e-300 to 1e306 (some on a large offset), steps
+// from 1e-300 to 1e290 and intensities of either sign, against the brightness worked out in
+// long double (which holds the squares) straight from the formula: slopes over the step,
+// their root mean square over all ny x nx heights.
+TEST_F(Bitmap, ReliefSweepAgainstLongDouble) {
+  std::mt19937_64 rng(2025);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int n = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int nx = 3 + static_cast<int>(rng() % 7), ny = 2 + static_cast<int>(rng() % 4);
+    const double s = std::pow(10.0, static_cast<int>(rng() % 591) - 300);  // metres per point
+    const int e = static_cast<int>(rng() % 607) - 300;
+    const double amp = std::pow(10.0, e);
+    const double offset = rng() % 3 == 0 ? std::pow(10.0, std::min(e + static_cast<int>(rng() % 8), 307)) : 0.0;
+    const double intensity = std::round(unit(rng) * 100) / 100;
+    SCOPED_TRACE(testing::Message() << "round " << round << " nx " << nx << " ny " << ny << " step " << s
+                                    << " heights " << amp << " offset " << offset);
+    // x from -250 s to 250 s, y from -30 s to 30 s: the 400 x 20 point window lies inside.
+    const double x0 = -250 * s, xs = 500 * s / (nx - 1), x1 = x0 + (nx - 1) * xs;
+    const double y0 = -30 * s, ys = 60 * s / (ny - 1), y1 = y0 + (ny - 1) * ys;
+    char line[200];
+    std::string text;
+    std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n%.17g %.17g %.17g\n", x0, xs, x1, y0, ys, y1);
+    text = line;
+    std::vector<double> t(static_cast<std::size_t>(nx) * ny);
+    for (double& v : t) {
+      std::snprintf(line, sizeof line, "%.17g ", offset + amp * unit(rng));
+      text += line;
+      v = std::strtod(line, nullptr);
+    }
+    ai::reset();
+    mp::reset();
+    page_name = "sweep" + std::to_string(++n) + ".ai";
+    open_plane_page(400, 20);
+    mp::DSet_Zoom(2834.645688 * s);
+    write_file("topo.grd", text + "\n");
+    char intensity_text[32];
+    std::snprintf(intensity_text, sizeof intensity_text, "%.2f", intensity);
+    answers(std::string("1\n\n\ny\n\nn\n") + intensity_text + "\n");
+    Bumpy b;
+    b.rows = 4;
+    b.columns = 40;
+    b.defined.assign(160, 0);
+    run(b);
+    const Raster r = raster(false);
+
+    fp::Topography_Grid g;
+    ASSERT_TRUE(fp::read_topography_grid(path("topo.grd"), false, g));
+    ASSERT_EQ(g.nx, nx);
+    ASSERT_EQ(g.ny, ny);
+    auto at = [&](int i, int j) { return static_cast<long double>(t[static_cast<std::size_t>(i - 1) * nx + j - 1]); };
+    const long double E = g.x_step;
+    long double sum = 0;
+    for (int i = 1; i <= ny; ++i)
+      for (int j = 1; j < nx; ++j) sum += ((at(i, j + 1) - at(i, j)) / E) * ((at(i, j + 1) - at(i, j)) / E);
+    long double u = std::sqrt(sum / (static_cast<long double>(ny) * nx));
+    if (u == 0) u = 1;
+    int off = 0;
+    for (int jr = 1; jr <= 4; ++jr)
+      for (int k = 1; k <= 40; ++k) {
+        const long double X = (-200 + 400 * (k - 0.5L) / 40) * s, Y = (10 - 20 * (jr - 0.5L) / 4) * s;
+        const long double p = (static_cast<long double>(g.north) - Y) / g.y_step + 1;
+        const long double q = (X - static_cast<long double>(g.west)) / E + 1;
+        const int rr = std::clamp(static_cast<int>(p), 1, ny - 1), c = std::clamp(static_cast<int>(q), 1, nx - 1);
+        const long double fr = p - rr, fc = q - c, w = std::fabs(fc - 0.5L);
+        auto slope = [&](int row) {
+          const long double S = (at(row, c + 1) - at(row, c)) / E;
+          long double D = S;
+          if (fc > 0.5L) {
+            if (c + 1 < nx) D = (at(row, c + 2) - at(row, c + 1)) / E;
+          } else if (c > 1) {
+            D = (at(row, c) - at(row, c - 1)) / E;
+          }
+          return S * (1 - w) + D * w;
+        };
+        const long double bright =
+            std::clamp(1 + 0.5L * intensity * ((1 - fr) * slope(rr) + fr * slope(rr + 1)) / u, 0.0L, 2.0L);
+        const int want = static_cast<int>(std::clamp(std::trunc(127.5L * bright), 0.0L, 255.0L));
+        const int got = r.at(jr, k)[0];
+        if (std::abs(got - want) > 1 && ++off <= 5)
+          ADD_FAILURE() << "pixel " << jr << " " << k << ": " << got << " against " << want;
+      }
+    EXPECT_EQ(off, 0);
+  }
+}
+
+// A well-formed global grid of 1 arc minute (21601 x 10801 heights, 1.9 GB) is read; a
+// grid is refused only beyond what memory holds, as "too large" with the counts. The
+// header is judged before any height is read, so a file that declares the global grid
+// and holds a few values is only truncated; the cap lowered below its count refuses it.
+TEST_F(Bitmap, LargeGridsAreReadAndOnlyTooLargeOnesRefused) {
+  const std::string global = "-180 0.016666666666666667 180\n-90 0.016666666666666667 90\n1 2 3\n";
+  struct Case {
+    std::string text;
+    double most;  // 0: what memory holds
+    const char* trouble;
+  } cases[] = {
+      {global, 0, "defective in structure or truncated."},
+      {global, 233312401, "defective in structure or truncated."},
+      {global, 233312400,
+       "too large: 21601 x 10801 = 233312401 heights, more than the 233312400 that memory holds."},
+      {"0 1 2\n0 1 1\n1 2 3 4 5 6\n", 6, ""},
+      {"0 1 2\n0 1 1\n1 2 3 4 5 6\n", 5, "too large: 3 x 2 = 6 heights, more than the 5 that memory holds."},
+      {"0 1 9999999\n0 1 9999999\n1\n", 0, "too large: 10000000 x 10000000 = 100000000000000 heights, more than the"},
+      {"0 1e-290 1e290\n0 1 2\n1\n", 0, "too large: over 1E+300 x 3 heights, more than 2147483647 in a row or a column."},
+      {"0 1e-10 1e10\n0 1 2\n1\n", 0, "too large: 1.00E+20 x 3 heights, more than 2147483647 in a row or a column."},
+      {"0 1 3e9\n0 1 1\n1\n", 1e18, "too large: 3000000001 x 2 heights, more than 2147483647 in a row or a column."},
+      {"0 1 2\n0 1 0\n1\n", 0, "defective in structure or truncated."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file("g.grd", c.text);
+    fp::Topography_Grid g;
+    std::string trouble;
+    EXPECT_EQ(fp::read_topography_grid(path("g.grd"), true, g, &trouble, c.most), !*c.trouble);
+    EXPECT_EQ(trouble.substr(0, std::strlen(c.trouble)), c.trouble);
+  }
+  // In the dialogue: the reason after the file's name, then the question again.
+  open_plane_page(400, 20);
+  write_file("topo.grd", ramp_grid);
+  write_file("big.grd", "0 1 9999999\n0 1 9999999\n1\n");
+  answers("1\n\n\ny\nbig.grd\nn\n\ntopo.grd\nn\n1\n");
+  Bumpy b;
+  b.columns = 8;
+  b.defined.assign(8, 0);
+  run(b);
+  EXPECT_EQ(count("\nERROR: big.grd too large: 10000000 x 10000000 = 100000000000000 heights, more than the "), 1u)
+      << screen;
+  EXPECT_EQ(raster().at(1, 5), (rgb{191, 191, 191}));
 }
 
 TEST_F(Bitmap, DefectiveGridsAreReportedAndAskedAgain) {

@@ -119,5 +119,63 @@ TEST_F(Frame_km, QuarterTurnSwapsTheAxes) {
   expect_renders();
 }
 
+// A frame far from the map plane's origin: the tick index no longer goes through a 64-bit
+// integer (beyond 9.2e21 m that was a trap). Whole kilometres are exact up to 2^53; a frame
+// farther out, or with more ticks on a side than a page shows, gets no ticks and a warning.
+// Labels wider than I6 are written whole. Each drawn tick's label is checked against the
+// kilometre the page point of its base maps to.
+TEST_F(Frame_km, FarFromTheOriginTicksOrSaysWhy) {
+  struct Case {
+    double scale, x, y;  // centre, metres
+    int km;
+    bool ticked;
+    const char* first;  // first label, "" any
+  } cases[] = {
+      {1e6, 350e3, -100e3, 100, true, "400 km"},
+      {1e6, 9.9e8, 0, 100, true, "990100 km"},             // still I6
+      {1e6, 1.2e9, 0, 100, true, "1200100 km"},            // written whole, not as stars
+      {1e6, 1e15, 1e15, 100, true, "1000000000100 km"},
+      {1e6, 9.3e21, 9.3e21, 1, false, ""},
+      {1e6, -1e300, 0, 1, false, ""},
+      {1e6, 9e18, 0, 1000000, true, "9000000000000000 km"},  // just below 2^53 km
+      {1e6, 9.1e18, 0, 1000000, false, ""},                  // just above
+      {1e20, 0, 0, 1, false, ""},                           // 2.6e16 ticks a side
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.x << " " << c.km);
+    ai::reset();
+    mp::reset();
+    screen.clear();
+    open_page({}, "far" + std::to_string(++n) + ".ai");
+    mp::DSet_Zoom(c.scale, c.x, c.y, 0.0);
+    mt::DFrame_Ticks_km(c.km);
+    Page_Body b = finish();
+    EXPECT_EQ(screen.find("WARNING: No frame ticks every") == std::string::npos, c.ticked) << screen;
+    ASSERT_GE(b.paths.size(), 1u);  // the frame itself, always
+    if (!c.ticked) {
+      EXPECT_EQ(b.paths.size(), 1u);
+      EXPECT_TRUE(b.texts.empty());
+      continue;
+    }
+    ASSERT_FALSE(b.texts.empty());
+    if (*c.first) {
+      EXPECT_EQ(b.texts[0].text, c.first);
+    }
+    for (std::size_t i = 0; i < b.texts.size(); ++i) {
+      std::string label = b.texts[i].text;
+      if (i == 0) label = label.substr(0, label.size() - 3);
+      // Bottom and top ticks read x, the sides y; at 1:1e6 a point is 352.8 m.
+      const std::array<double, 2>& base = b.paths[i + 1].points[0];
+      const bool on_x = std::fabs(base[1] - 79.5) < 0.01 || std::fabs(base[1] - 483.0) < 0.01;
+      const double km = on_x ? (c.x + (base[0] - 394.5) * c.scale / 2834.645688) / 1000
+                             : (c.y + (base[1] - 281.25) * c.scale / 2834.645688) / 1000;
+      EXPECT_NEAR(std::stod(label), km, std::max(0.06 * c.scale / 2834.645688 / 1000, 1e-15 * std::fabs(km)))
+          << label;
+    }
+    expect_renders();
+  }
+}
+
 }  // namespace
 }  // namespace mt_test

@@ -140,6 +140,49 @@ TEST_F(Legends, WireMeshOnATurnedMapStaysInTheWindow) {
   expect_renders();
 }
 
+// Far from the map plane's origin a mesh index past 2^53 stopped advancing and the loop
+// never ended; the lines are counted now. Windows at 1:1e6 (142 x 260 km) centred ever
+// farther out draw their lines, or when the spacing is below what the plane's coordinates
+// resolve, coinciding ones; a window too wide for the spacing says so and draws none. The
+// line count is checked against the window's own span, worked out here.
+TEST_F(Legends, WireMeshFarFromTheOriginEndsAndIsBounded) {
+  struct Case {
+    double scale, centre;  // both coordinates of the centre, metres
+    int km;
+    bool drawn;
+  } cases[] = {
+      {1e6, 350e3, 10, true},        {1e6, 9.1e18, 1, true},  {1e6, 1e19, 1, true},
+      {1e6, 9.3e21, 1, true},        {1e6, 1e22, 100, true},  {1e6, -1e25, 1, true},
+      {1e6, 1e300, 1000, true},      {1e20, 0.0, 1, false},   {1e300, 1e300, 1, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.centre << " " << c.km);
+    ai::reset();
+    mp::reset();
+    screen.clear();
+    open_page({}, "mesh" + std::to_string(++n) + ".ai");
+    mp::DSet_Zoom(c.scale, c.centre, c.centre, 0.0);
+    mt::DWire_Mesh(c.km);
+    Page_Body b = finish();
+    const bool warned = screen.find("WARNING: A wire mesh every " + std::to_string(c.km) + " km would need ") !=
+                        std::string::npos;
+    EXPECT_EQ(warned, !c.drawn) << screen;
+    if (!c.drawn) {
+      EXPECT_TRUE(b.paths.empty());
+      EXPECT_NE(screen.find(" lines across this map;\n         no mesh is drawn.\n"), std::string::npos) << screen;
+      continue;
+    }
+    // At most one line per spacing across the window's span, plus the two beyond its ends
+    // (clipping drops those), and one more where the floors of the ends round.
+    const ai::State& a = ai::state();
+    const double metres_per_point = c.scale / 2834.645688;
+    const double across = (a.ai_window_right - a.ai_window_left) * metres_per_point / (1000.0 * c.km);
+    EXPECT_LE(static_cast<double>(b.paths.size()), 2 * (across + 4)) << b.paths.size();
+    expect_renders();
+  }
+}
+
 TEST_F(Legends, WireMeshNeedsAPositiveSpacing) {
   open_page();
   mp::DSet_Zoom(1e6);
