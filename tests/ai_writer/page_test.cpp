@@ -308,9 +308,7 @@ TEST_F(Page, CreatorLinesGiveTheVersionAfterTheLastBlank) {
     ai::reset();
     set_up_paper();
     const std::string name = "v" + std::to_string(++n);
-    std::string text = model;
-    text.replace(from, to - from, c.creator);
-    write_file(path(name + "_model.ai"), text);
+    write_file(path(name + "_model.ai"), model.substr(0, from) + c.creator + model.substr(to));
     if (c.version < 0) {
       bool model_ok = false, new_ok = false;
       expect_fatal([&] {
