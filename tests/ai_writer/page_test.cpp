@@ -307,7 +307,7 @@ TEST_F(Page, CreatorLinesGiveTheVersionAfterTheLastBlank) {
     SCOPED_TRACE(c.creator);
     ai::reset();
     set_up_paper();
-    const std::string name = "v" + std::to_string(++n);
+    const std::string name = std::to_string(++n) + "v";
     write_file(path(name + "_model.ai"), model.substr(0, from) + c.creator + model.substr(to));
     if (c.version < 0) {
       bool model_ok = false, new_ok = false;
