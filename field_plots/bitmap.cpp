@@ -23,6 +23,18 @@ namespace {
 
 void rule(int dashes) { con::write("(' ',A)", std::string(static_cast<std::size_t>(dashes), '-')); }
 
+// The default interval and mid value of the discrete scale, for values of any size: a range
+// near the ends of the double range would overflow its difference or sum.
+constexpr double huge_value = 1e307;
+double twelfth_of_range(double low, double high) {
+  if (std::fabs(low) < huge_value && std::fabs(high) < huge_value) return (high - low) / 12;
+  return high / 12 - low / 12;
+}
+double midpoint(double low, double high) {
+  if (std::fabs(low) < huge_value && std::fabs(high) < huge_value) return (low + high) / 2;
+  return low / 2 + high / 2;
+}
+
 // Number of grid lines from `first` to `last` by `step`, as a double: it may be far more
 // than any grid holds (infinity when beyond 1e300). 0 when the step is not positive, a
 // number is not finite, or there would be fewer than 2 lines.
@@ -352,14 +364,14 @@ void DBumpy_Bitmap(int rows, int columns, std::span<const unsigned char> defined
     }
   } else if (mode == 4) {
     if (contour_interval == 0) {
-      contour_interval = (value_max - value_min) / 12;
-      midspectrum_value = (value_min + value_max) / 2;
+      contour_interval = twelfth_of_range(value_min, value_max);
+      midspectrum_value = midpoint(value_min, value_max);
     }
     for (;;) {
       contour_interval = con::DPrompt_Real("What contour interval do you wish?", contour_interval);
       if (contour_interval > 0) break;
       con::write("(' ',/,' ERROR: Contour interval must be positive!')");
-      contour_interval = (value_max - value_min) / 12;
+      contour_interval = twelfth_of_range(value_min, value_max);
     }
     midspectrum_value = con::DPrompt_Real("What value should fall at mid-spectrum?", midspectrum_value);
     low_is_blue = con::DPrompt_Logical("Should low values be colored blue (versus red)?", low_is_blue);

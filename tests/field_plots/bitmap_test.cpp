@@ -243,6 +243,34 @@ TEST_F(Bitmap, TwelveColourModeOffersAnIntervalFromTheRange) {
   EXPECT_EQ(r.at(1, 3), (rgb{190, 1, 48}));     // brick_____, band 3 above
 }
 
+// Values near the ends of the double range: the offered interval and mid value are their
+// range's twelfth and middle, not an overflow of its difference or sum.
+TEST_F(Bitmap, TwelveColourModeOffersAnIntervalForValuesOfAnySize) {
+  const struct {
+    double low, high, interval, middle;
+  } cases[] = {
+      {-1.2e308, 1.2e308, 2e307, 0},
+      {0, 1.2e308, 1e307, 6e307},
+      {-1.5e308, -3e307, 1e307, -9e307},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.high);
+    page_name = "range" + std::to_string(++n) + ".ai";
+    ai::reset();
+    open_plane_page(300, 200);
+    answers("4\n\n\n\nn\n");
+    Bumpy b;
+    b.columns = 3;
+    b.value_min = c.low, b.value_max = c.high;
+    b.values = {c.low, c.middle, c.high};
+    run(b);
+    EXPECT_DOUBLE_EQ(b.contour_interval, c.interval);
+    EXPECT_NEAR(b.midspectrum_value, c.middle, 1e-15 * std::fabs(c.low));
+    raster();
+  }
+}
+
 TEST_F(Bitmap, BadModesAndEqualAnchorsAreAskedAgain) {
   open_plane_page(300, 200);
   answers("7\n-1\n1\n5\n5\n2\n6\nn\nn\n");
