@@ -103,7 +103,9 @@ void forward(const uvec& p, const uvec* near, double& x, double& y) {
           X = R * (lambda - k[1]);
           Y = -R * phi0;
         } else {
-          X = std::fabs(phi - half_pi) > 1e-4 ? R * std::sin(E) / tp : 0.0;
+          // Near the pole 1/tan phi is h/x_c, which goes to 0 with h; the latitude has lost
+          // the digits the tangent needs there.
+          X = std::fabs(phi - half_pi) > 1e-4 ? R * std::sin(E) / tp : R * std::sin(E) * (h / xc);
           Y = R * (phi - phi0 + (1.0 - std::cos(E)) / tp);
         }
         break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai_writer/ai.h"
+#include "ai_writer/curves.h"
 #include "projection/mp_internal.h"
 
 namespace mp {
@@ -48,6 +49,10 @@ uvec l6_point(double theta, double phi) {
 constexpr double fit_miss = 0.75 * straightness;  // points
 constexpr double fit_tolerance = 0.00349;         // 0.2 degree
 constexpr double visible_miss = 0.05;             // points: the resolution of the written page
+// Where the window cuts a Bezier, a part that it keeps may be drawn straight: such a piece
+// leaves room for that, so that what is drawn, rounded to the written page's resolution,
+// stays within `straightness` of the true curve.
+constexpr double cut_reach = straightness - 2.0 * visible_miss;
 // Step across the arc with which the map's scale across it is measured (radians).
 constexpr double scale_probe = 1e-4;
 constexpr int max_halvings = 30;
@@ -130,10 +135,53 @@ double distance_to(const Drawn& d, const xy& q) {
   return best;
 }
 
+// How far from the drawn Bezier the page may draw a part of it that the window keeps: a
+// part whose controls lie within `straightness` of its own chord is drawn as that chord,
+// which strays from the part by at most 3/4 of the controls' larger distance.
+double sag_where_cut(const Drawn& d) {
+  const ai::State& page = ai::state();
+  double p[8];
+  const xy* c[4] = {&d.p0, &d.c1, &d.c2, &d.p3};
+  for (int i = 0; i < 4; ++i) DL3_To_L2((*c[i])[0], (*c[i])[1], p[2 * i], p[2 * i + 1]);
+  const double l = page.ai_window_left, r = page.ai_window_right, b = page.ai_window_bottom,
+               t = page.ai_window_top;
+  double left = std::min({p[0], p[2], p[4], p[6]}), right = std::max({p[0], p[2], p[4], p[6]});
+  double bottom = std::min({p[1], p[3], p[5], p[7]}), top = std::max({p[1], p[3], p[5], p[7]});
+  if (right < l || left > r || top < b || bottom > t) return 0.0;  // wholly outside
+  if (left > l && right < r && bottom > b && top < t) return 0.0;  // wholly inside
+  double cuts[14];
+  int n = 0;
+  cuts[n++] = 0.0;
+  const double sides[4][4] = {{l, b, r, b}, {r, b, r, t}, {r, t, l, t}, {l, t, l, b}};
+  for (const auto& side : sides) {
+    ai::Bezier_Crossings x = ai::DBezier_Cross_Segment(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], side[0],
+                                                       side[1], side[2], side[3]);
+    for (int i = 0; i < x.count; ++i)
+      if (x.t[i] > 0.0 && x.t[i] < 1.0) cuts[n++] = x.t[i];
+  }
+  cuts[n++] = 1.0;
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+  double sag = 0.0;
+  for (int i = 0; i + 1 < n; ++i) {
+    if (!(cuts[i + 1] > cuts[i])) continue;
+    std::array<double, 8> q = ai::DSub_Bezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], cuts[i], cuts[i + 1]);
+    double mx, my;
+    ai::DMid_Bezier(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], 0.5, mx, my);
+    if (ai::DWindow_Point_Class(mx, my) == 'O' || (q[6] == q[0] && q[7] == q[1])) continue;
+    double len = std::hypot(q[6] - q[0], q[7] - q[1]);
+    double ux = (q[6] - q[0]) / len, uy = (q[7] - q[1]) / len;
+    double d1 = std::fabs(ux * (q[3] - q[1]) - uy * (q[2] - q[0]));
+    double d2 = std::fabs(ux * (q[7] - q[5]) - uy * (q[6] - q[4]));
+    if (d1 <= straightness && d2 <= straightness) sag = std::max(sag, 0.75 * std::max(d1, d2));
+  }
+  return sag;
+}
+
 // Whether the drawn piece from bearing b0 to b1 strays from the arc by more than the
 // tolerances at a quarter, half and three quarters of the way. The map's distance is
 // turned into an angle by the smaller of the map's scales along and across the arc.
-bool misses(const Arc& arc, double b0, double b1, const uvec& near, const Drawn& d) {
+bool misses(const Arc& arc, double b0, double b1, const uvec& near_start, const uvec& near_end, const Drawn& d) {
   double length = std::sin(arc.radius) * std::fabs(b0 - b1);
   if (!(length > 0.0)) return false;
   // Where a kept segment runs through what the rind cuts away the map may be near its
@@ -143,31 +191,34 @@ bool misses(const Arc& arc, double b0, double b1, const uvec& near, const Drawn&
   double worst = 0.0;
   uvec mid{0, 0, 0};
   xy m{0, 0};
-  for (double f : {0.5, 0.25, 0.75}) {
+  // A piece that passes a cone's apex closer than its own length may bend there sharply
+  // (or kink, through the apex itself): it is measured at the eighths too.
+  const State& s = state();
+  const bool cone = s.mp_projection_number >= 2 && s.mp_projection_number <= 5;
+  bool near_apex = false;
+  for (int i : {4, 2, 6, 1, 3, 5, 7}) {
+    if (i % 2 == 1 && !near_apex) break;
+    double f = i / 8.0;
     uvec p = on_arc(arc, b0 + f * (b1 - b0));
-    xy q = map_point(p, near);
+    xy q = map_point(p, f < 0.5 ? near_start : near_end);
     if (!sane(q)) return false;
-    if (f == 0.5) mid = p, m = q;
+    if (i == 4) mid = p, m = q;
     worst = std::max(worst, distance_to(d, q));
+    if (cone && DArc(p, s.mp_axis_c) < length) near_apex = true;
   }
-  if (worst > fit_miss * meters_per_point) return true;
+  double allowed = fit_miss;
+  if (!d.straight && worst > (cut_reach - fit_miss) * meters_per_point)
+    allowed = std::min(fit_miss, cut_reach - sag_where_cut(d));
+  if (worst > allowed * meters_per_point) return true;
   if (!(worst > visible_miss * meters_per_point)) return false;
   uvec scratch, across;
   DTravel(DRelative_Compass(mid, arc.pole), mid, scale_probe, scratch, across);
-  xy a = map_point(across, near);
+  xy a = map_point(across, near_end);
   if (!sane(a)) return false;
   double scale = std::hypot(d.p3[0] - d.p0[0], d.p3[1] - d.p0[1]) / length;
   double scale_across = std::hypot(a[0] - m[0], a[1] - m[1]) / scale_probe;
   if (scale_across > 0.0 && (scale_across < scale || !(scale > 0.0))) scale = scale_across;
   return scale > 0.0 && worst > fit_tolerance * scale;
-}
-
-// Whether S, projected on the sheet of near, is where the path's current point p0 (S on
-// its own sheet) lies.
-bool same_sheet(const uvec& S, const uvec& near, const xy& p0) {
-  xy q = map_point(S, near);
-  if (!sane(q)) return false;
-  return std::hypot(q[0] - p0[0], q[1] - p0[1]) <= visible_miss * state().mp_meters_per_point;
 }
 
 // The level-3 path being built from one level-4 path. A stroke that halving makes longer
@@ -214,17 +265,16 @@ void fit_piece(Building& b, const Arc& arc, double b0, const uvec& S, double b1,
     DTravel(DRelative_Compass(S, arc.pole) + half_pi, S, h, scratch, c1);
     DTravel(DRelative_Compass(E, arc.pole) - half_pi, E, h, scratch, c2);
   }
-  // The controls go on the sheet of the piece's end, unless that end is the apex, whose
-  // longitude is no guide: then on the sheet of its start.
-  const uvec& near = on_axis(E) ? S : E;
-  d.c1 = map_point(c1, near);
-  d.c2 = map_point(c2, near);
+  // Each control goes on the sheet of the piece's end next to it: a piece may pass a
+  // cone's apex, where the longitude about the axis turns by a half turn. An end at the
+  // apex is no guide (its longitude is rounding residue): then the other end.
+  const uvec& near_start = on_axis(S) ? E : S;
+  const uvec& near_end = on_axis(E) ? S : E;
+  d.c1 = map_point(c1, near_start);
+  d.c2 = map_point(c2, near_end);
   d.straight = nearly_straight(d.p0[0], d.p0[1], d.c1[0], d.c1[1], d.c2[0], d.c2[1], d.p3[0], d.p3[1],
                                straightness * s.mp_meters_per_point);
-  // A piece that runs across the seam (a whole segment the ordinary stage keeps) jumps
-  // between the two sheets of the map; halving cannot mend that and is not tried.
-  if (halvings < max_halvings && room_to_halve(b, reserve) && misses(arc, b0, b1, near, d) &&
-      same_sheet(S, near, d.p0)) {
+  if (halvings < max_halvings && room_to_halve(b, reserve) && misses(arc, b0, b1, near_start, near_end, d)) {
     double bm = 0.5 * (b0 + b1);
     uvec mid = on_arc(arc, bm);
     fit_piece(b, arc, b0, S, bm, mid, 0.5 * h, halvings + 1, reserve + 1);

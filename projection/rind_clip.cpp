@@ -72,6 +72,16 @@ Seam_Passes seam_passes(const uvec& P, const uvec& pole, const uvec& E, const uv
   return sp;
 }
 
+bool great_crosses_seam(const uvec& P, const uvec& E, const uvec& c, const uvec& t) {
+  uvec n = cross(c, t);
+  double p = DDot(P, n), e = DDot(E, n);
+  if (!(p * e <= 0.0)) return false;
+  if (p == 0.0 && e == 0.0) return false;  // along the seam's plane: not across it
+  uvec x = minus(scaled(P, e), scaled(E, p));
+  if (e < 0.0 || (e == 0.0 && p > 0.0)) x = neg(x);
+  return DDot(x, t) > 0.0;
+}
+
 // A small-circle arc cut at the seam ends and begins again this far (radians of the
 // sphere) either side of it: far enough that each end's longitude lies on its own side
 // beyond rounding, too near to show.
@@ -607,10 +617,10 @@ void DProcess_L5_Paths() {
           }
           continue;
         }
-        // A great-circle arc (shorter than a half turn) crosses the seam just when its ends
-        // lie either side of it, on the seam's half of the sphere.
-        double d1 = bearing[k - 1] - sb, d2 = bearing[k] - sb;
-        if (std::cos(d1) > 0.0 && std::cos(d2) > 0.0 && std::sin(d1) * std::sin(d2) <= 0.0) {
+        // A great-circle arc (shorter than a half turn) crosses the seam where its ends lie
+        // either side of the seam's plane and the point between them where it meets the
+        // plane lies on the seam's half.
+        if (great_crosses_seam(end_of(data[k - 1], k > 1 && curved[k - 1]), at(data[k], 0), seam_unit, seam_way)) {
           keep[k] = 0;
           --kept;
         }
