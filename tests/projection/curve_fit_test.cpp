@@ -192,6 +192,11 @@ double worst_miss(const std::vector<mp_test::Written_Path>& paths, const std::ve
       const auto& b = p.points[i + 1];
       std::array<double, 4> c{a[0], a[1], b[0], b[1]};
       if (p.kinds[i] == 'c') c = p.controls[curve++];
+      // A fill closed along the window's edge: the window's, not a curve's.
+      auto on_edge = [&](double u, double v, double edge) { return std::fabs(u - edge) < 0.06 && std::fabs(v - edge) < 0.06; };
+      if (p.kinds[i] == 'l' && (on_edge(a[0], b[0], w.ai_window_left) || on_edge(a[0], b[0], w.ai_window_right) ||
+                                on_edge(a[1], b[1], w.ai_window_bottom) || on_edge(a[1], b[1], w.ai_window_top)))
+        continue;
       for (int j = 0; j <= 8; ++j) {
         double t = j / 8.0, s = 1 - t, x, y;
         if (p.kinds[i] == 'c') {
@@ -246,6 +251,17 @@ std::vector<Cone> cones() {
   return c;
 }
 
+// Every page rendered by Ghostscript, in one run: exit status 0 and nothing on stderr.
+void render_all(const std::vector<std::string>& files) {
+  ASSERT_FALSE(files.empty());
+  test_common::Gs_Options o;
+  o.device = "nullpage";
+  for (std::size_t i = 0; i + 1 < files.size(); ++i) o.more += "'" + files[i] + "' ";
+  test_common::Gs_Result r = test_common::ghostscript(files.back(), files.back() + ".null", o);
+  EXPECT_EQ(r.status, 0) << r.command;
+  EXPECT_EQ(r.errors, "");
+}
+
 // The angle from `from` within which the page lies within `points` of its page point:
 // the least over directions, and with `widest` the largest.
 double reach_of(const uvec& from, double points, bool widest = false) {
@@ -274,6 +290,7 @@ double reach_of(const uvec& from, double points, bool widest = false) {
 TEST_F(Fit, CurvesNearEveryConeApexLieOnTheirTrueCurves) {
   std::uniform_real_distribution<double> u(0.0, 1.0);
   int page = 0;
+  std::vector<std::string> written;
   for (const Cone& cone : cones()) {
     SCOPED_TRACE(cone.name);
     ASSERT_FALSE(cone.proj.empty());
@@ -328,7 +345,214 @@ TEST_F(Fit, CurvesNearEveryConeApexLieOnTheirTrueCurves) {
         curves[k].draw();
       }
       auto paths = finish();
+      written.push_back(path(page_file));
       EXPECT_LE(worst_miss(paths, curves, apex, 2 * reach_of(apex, 600, true), cone.proj, cone.beta_deg), 0.5);
+    }
+  }
+  render_all(written);
+}
+
+// The cases of the fault reports, each against PROJ's curve: the 86N parallel of a
+// Lambert conformal conic at 0E 41N where it crosses 45E; a traced polar cap up to the
+// cut at 86N (its wall the same parallel); a fill round the visible cone pole of a Lambert
+// conformal conic whose axis is not a coordinate pole (the slit walls meet the apex).
+TEST_F(Fit, ReportedCurvesLieOnTheirTrueCurves) {
+  const uvec north{0, 0, 1};
+  struct Row {
+    const char* name;
+    int cone;  // index in cones()
+    double scale;
+    uvec centre;
+    bool filled_cap;  // a traced filled cap about the axis (else the parallel stroked)
+    double radius_deg;
+  };
+  const Row rows[] = {
+      {"86N at 45E, 1:1e7", 0, 1e7, at(45, 86), false, 4},
+      {"86N at 45E, 1:1e6", 0, 1e6, at(45, 86), false, 4},
+      {"polar cap wall, 1:1e7", 0, 1e7, at(45, 86), true, 10},
+      {"polar cap wall, 1:1e6", 0, 1e6, at(45, 86), true, 10},
+      {"fill round the pole, 1:8e7", 6, 8e7, {}, true, 10},
+      {"fill round the pole, 1:5e6", 6, 5e6, {}, true, 10},
+      {"fill round the pole, 1:1e5", 6, 1e5, {}, true, 10},
+  };
+  const auto all = cones();
+  int index = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (index++ > 0) next_page();
+    const Cone& cone = all[r.cone];
+    mp::DSet_Zoom(r.scale);
+    cone.set();
+    uvec centre = r.centre == uvec{0, 0, 0} ? mp::state().mp_axis_c : r.centre;
+    double cx, cy;
+    mp::DL45_To_L3(centre, cx, cy);
+    mp::DSet_Zoom(r.scale, cx, cy);
+    cone.set();
+    const auto& s = mp::state();
+    const uvec axis = s.mp_axis_c;
+    std::vector<Curve> truth{Curve(r.filled_cap ? axis : north, r.radius_deg * d2r, 0.0, 6.283185307179586)};
+    if (r.filled_cap) {
+      ai::DSet_Fill_or_Pattern(false, std::string_view("red_______"));
+      const Curve& c = truth[0];
+      mp::DNew_L45_Path(5, c.point(0.0));
+      mp::DSmall_To_L45(c.q, c.point(0.0));
+      mp::DEnd_L45_Path(true, false, true, true);
+      // What the rind puts in its outline: the walls of the slit, and the polar cut.
+      truth.emplace_back(s.mp_rind_3.pole, 90 * d2r, 0.0, 6.283185307179586);
+      truth.emplace_back(s.mp_rind_4.pole, 90 * d2r, 0.0, 6.283185307179586);
+      if (s.mp_rind_1.active) truth.emplace_back(s.mp_rind_1.pole, std::acos(s.mp_rind_1.maxdot), 0.0, 6.283185307179586);
+    } else {
+      truth[0].draw();
+    }
+    finish_and_render();
+    auto paths = mp_test::paths_of(mp_test::read_records(path(page_file)));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_LE(worst_miss(paths, truth, centre, 2 * reach_of(centre, 600, true), cone.proj, cone.beta_deg), 0.5);
+  }
+}
+
+// Paths of many long arcs. 50,001 meridian arcs on a Mercator, each exact as one segment,
+// stay 50,001 segments; 60,000 arcs of a great circle that must each be halved at 1:6e6
+// go on in further paths when stroked, and stay one path (halved less) when filled.
+TEST_F(Fit, LongPathsDrawWithoutStopping) {
+  struct Row {
+    const char* name;
+    int arcs;
+    double lon1, lat1, lon2, lat2, scale;
+    bool filled;
+  };
+  const Row rows[] = {
+      {"meridian arcs", 50001, 10, 60, 10, 69.9, 1e8, false},
+      {"halved arcs, stroked", 60000, 0, 50, 9.9, 52, 6e6, false},
+      {"halved arcs, filled", 60000, 0, 50, 9.9, 52, 6e6, true},
+  };
+  int index = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (index++ > 0) next_page();
+    mp::DSet_Zoom(r.scale);
+    mp::DSet_Mercator(R, at(0, 0), 1.5707963267949);
+    uvec middle = unit_of({at(r.lon1, r.lat1)[0] + at(r.lon2, r.lat2)[0], at(r.lon1, r.lat1)[1] + at(r.lon2, r.lat2)[1],
+                           at(r.lon1, r.lat1)[2] + at(r.lon2, r.lat2)[2]});
+    double cx, cy;
+    mp::DL45_To_L3(middle, cx, cy);
+    mp::DSet_Zoom(r.scale, cx, cy);
+    if (r.filled) ai::DSet_Fill_or_Pattern(false, std::string_view("red_______"));
+    bool drawn = false;
+    try {
+      mp::DNew_L67_Path(7, r.lon1, r.lat1);
+      for (int k = 1; k <= r.arcs; ++k) {
+        if (k % 2) mp::DGreat_To_L67(r.lon2, r.lat2);
+        else mp::DGreat_To_L67(r.lon1, r.lat1);
+      }
+      mp::DEnd_L67_Path(false, !r.filled, r.filled);
+      drawn = true;
+    } catch (const con::Stop&) {
+    }
+    ASSERT_TRUE(drawn) << "the path stopped the run:" << screen;
+    auto paths = finish();
+    render_all({path(page_file)});
+    std::size_t segments = 0;
+    for (const auto& p : paths) segments += p.kinds.size();
+    if (index == 1) {
+      ASSERT_EQ(paths.size(), 1u);
+      EXPECT_EQ(segments, 50001u);
+    } else if (!r.filled) {
+      EXPECT_GE(paths.size(), 2u);
+      EXPECT_GT(segments, 100000u);
+    } else {
+      EXPECT_EQ(paths.size(), 1u);
+      EXPECT_LE(segments, 100000u);
+      EXPECT_GE(segments, 60000u);
+    }
+  }
+}
+
+// Points near the visible pole of Lambert conformal conics (polar and oblique axes) and of
+// a polyconic, against PROJ: no snapping to the apex within 0.057 degree of it.
+TEST(FitFormulas, PointsNearTheApexKeepTheirPlace) {
+  const auto all = cones();
+  for (int which : {1, 4, 6}) {
+    const Cone& cone = all[which];
+    SCOPED_TRACE(cone.name);
+    mp::reset();
+    cone.set();
+    const uvec axis = mp::state().mp_axis_c;
+    std::vector<uvec> points;
+    std::vector<LonLat> places;
+    for (double away_deg : {0.0, 1e-7, 1e-5, 1e-3, 0.01, 0.03, 0.05, 0.056, 0.1}) {
+      for (double azimuth : {0.3, 2.0, 4.0}) {
+        uvec scratch, p;
+        mp::DTravel(azimuth, axis, away_deg * d2r, scratch, p);
+        points.push_back(p);
+        places.push_back(lon_lat(p));
+      }
+    }
+    auto ref = mp_test::run_proj(cone.proj, places);
+    ASSERT_EQ(ref.size(), places.size());
+    const double cb = std::cos(cone.beta_deg * d2r), sb = std::sin(cone.beta_deg * d2r);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << places[i][0] << ", " << places[i][1]);
+      double x, y;
+      mp::DL45_To_L3(points[i], x, y);
+      EXPECT_NEAR(x, cb * ref[i][0] + sb * ref[i][1], 1.0);  // metres: 0.03 point at 1:1e5
+      EXPECT_NEAR(y, -sb * ref[i][0] + cb * ref[i][1], 1.0);
+    }
+  }
+}
+
+// Small-circle arcs and the seam of a Mercator (and a cone's slit): an arc the long way
+// round is kept whole, one across the seam between its ends is cut there, and a
+// great-circle arc from the far half of the sphere that passes the seam is dropped.
+TEST_F(Fit, ArcsAndTheSeam) {
+  struct Row {
+    const char* name;
+    bool cone;
+    double lon1, lat1, lon2, lat2;  // small circle about the north pole from 1 to 2 (great when !small)
+    bool small;
+    int paths;
+  };
+  const Row rows[] = {
+      {"340 degrees from 170W to 170E", false, -170, 30, 170, 30, true, 1},
+      {"350 degrees from 170E to 160E", false, 170, 30, 160, 30, true, 2},
+      {"a whole parallel", false, 0, 30, 0, 30, true, 2},
+      {"great circle past a cone's apex across the slit", true, 85, 80, -100, 80, false, 0},
+      {"great circle past a cone's apex on the near side", true, 10, 80, -30, 80, false, 1},
+  };
+  int index = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (index++ > 0) next_page();
+    mp::DSet_Zoom(r.cone ? 20e6 : 160e6);
+    if (r.cone) mp::DSet_Lambert_Conformal_Conic(R, at(0, 60), {0, 0, 1}, 0.0);
+    else mp::DSet_Mercator(R, at(0, 0), 1.5707963267949);
+    if (r.cone) {
+      double cx, cy;
+      mp::DL45_To_L3(uvec{0, 0, 1}, cx, cy);
+      mp::DSet_Zoom(20e6, cx, cy);
+      mp::DSet_Lambert_Conformal_Conic(R, at(0, 60), {0, 0, 1}, 0.0);
+    }
+    mp::DNew_L67_Path(7, r.lon1, r.lat1);
+    if (r.small) mp::DSmall_To_L67(0, 90, r.lon2, r.lat2);
+    else mp::DGreat_To_L67(r.lon2, r.lat2);
+    mp::DEnd_L67_Path(false, true, false);
+    finish_and_render();
+    auto paths = mp_test::paths_of(mp_test::read_records(path(page_file)));
+    ASSERT_EQ(static_cast<int>(paths.size()), r.paths);
+    // Nothing runs across the map: every segment is short beside the map's width.
+    for (const auto& p : paths)
+      for (std::size_t i = 0; i + 1 < p.points.size(); ++i)
+        EXPECT_LT(std::hypot(p.points[i + 1][0] - p.points[i][0], p.points[i + 1][1] - p.points[i][1]), 100.0);
+    if (index == 1) {  // the long way round reaches both ends of the map
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (const auto& q : paths[0].points) lo = std::min(lo, q[0]), hi = std::max(hi, q[0]);
+      double x1, y1, x2, y2, px1, py1, px2, py2;
+      mp::DL45_To_L3(at(-170, 30), x1, y1);
+      mp::DL45_To_L3(at(170, 30), x2, y2);
+      mp::DL3_To_L2(x1, y1, px1, py1);
+      mp::DL3_To_L2(x2, y2, px2, py2);
+      EXPECT_NEAR(lo, std::min(px1, px2), 0.1);
+      EXPECT_NEAR(hi, std::max(px1, px2), 0.1);
     }
   }
 }
