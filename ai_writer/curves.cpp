@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -33,17 +34,6 @@ Power power_form(double p0, double p1, double p2, double p3) {
   return {p0, 3.0 * (p1 - p0), 3.0 * (p0 + p2) - 6.0 * p1, 3.0 * (p1 - p2) - p0 + p3};
 }
 double eval(const Power& p, double t) { return p.c0 + p.c1 * t + p.c2 * t * t + p.c3 * t * t * t; }
-
-// Direction angle of a segment as the arctangent of its slope (pi/2 when vertical), without
-// overflowing the slope of a nearly vertical one.
-double slope_angle(double dx, double dy) {
-  if (dx == 0.0) return pi / 2;
-  if (std::fabs(dx) >= 1.0 || std::fabs(dy) <= std::fabs(dx) * 1e300) return std::atan(dy / dx);
-  double t = std::atan2(dy, dx);
-  if (t > pi / 2) t -= pi;
-  if (t <= -pi / 2) t += pi;
-  return t;
-}
 
 }  // namespace
 
@@ -247,36 +237,51 @@ Segments_Cross DSegments_Cross(double xa1, double ya1, double xa2, double ya2, d
                                double yb1, double xb2, double yb2) {
   Segments_Cross r;
   if ((xa1 == xa2 && ya1 == ya2) || (xb1 == xb2 && yb1 == yb2)) return r;
-  // Only truly parallel segments are: ones that cross at a shallow angle have a common point
-  // like any others.
+  // Segments on one line are told by where their ends lie, not by their direction angles
+  // (whose sines and cosines put the ends of a slanted segment off its own line): each end
+  // on the other's line to within the last bits of the coordinates. Only truly parallel
+  // segments are parallel: ones that cross at a shallow angle have a common point like any
+  // others.
+  const double dxa = xa2 - xa1, dya = ya2 - ya1;
+  const double m = std::max({std::fabs(xa1), std::fabs(ya1), std::fabs(xa2), std::fabs(ya2), std::fabs(xb1),
+                             std::fabs(yb1), std::fabs(xb2), std::fabs(yb2)});
+  const double reach = 4.0 * std::numeric_limits<double>::epsilon() * m;
+  auto off = [](double px, double py, double qx, double qy, double dx, double dy) {
+    return std::fabs(dx * (py - qy) - dy * (px - qx)) / std::hypot(dx, dy);
+  };
+  const bool collinear = off(xb1, yb1, xa1, ya1, dxa, dya) <= reach && off(xb2, yb2, xa1, ya1, dxa, dya) <= reach &&
+                         off(xa1, ya1, xb1, yb1, xb2 - xb1, yb2 - yb1) <= reach &&
+                         off(xa2, ya2, xb1, yb1, xb2 - xb1, yb2 - yb1) <= reach;
   double det = (xa2 - xa1) * (yb1 - yb2) - (ya2 - ya1) * (xb1 - xb2);
-  if (det == 0.0) {
-    double tha = slope_angle(xa2 - xa1, ya2 - ya1);
-    // cos(pi/2) is not 0 in doubles: a vertical A would see every vertical B off its line
-    double s = 1.0, k = 0.0;
-    if (tha != pi / 2) s = std::sin(tha), k = std::cos(tha);
-    double ga = -s * xa1 + k * ya1, gb = -s * xb1 + k * yb1;
-    if (ga != gb) return r;
-    double ka1 = k * xa1 + s * ya1, ka2 = k * xa2 + s * ya2;
-    double kb1 = k * xb1 + s * yb1, kb2 = k * xb2 + s * yb2;
-    double lo = std::max(std::min(ka1, ka2), std::min(kb1, kb2));
-    double hi = std::min(std::max(ka1, ka2), std::max(kb1, kb2));
-    if (hi < lo) return r;
-    auto frac = [](double v, double from, double to) {
-      return to != from ? (v - from) / (to - from) : 0.0;
+  if (det == 0.0 && !collinear) return r;
+  if (collinear) {
+    // Fractions along each segment; an end gives exactly 0 or 1 on its own segment.
+    auto along = [](double px, double py, double x1, double y1, double x2, double y2) {
+      double dx = x2 - x1, dy = y2 - y1;
+      return ((px - x1) * dx + (py - y1) * dy) / (dx * dx + dy * dy);
     };
-    r.x1 = k * lo - s * ga;
-    r.y1 = s * lo + k * ga;
-    // lo is one of the along-coordinates itself, so touching ends get fractions of exactly
-    // 0 or 1 on each segment, whichever ends they are.
-    r.fa1 = frac(lo, ka1, ka2);
-    r.fb1 = frac(lo, kb1, kb2);
-    if (hi > lo) {
+    double tb1 = along(xb1, yb1, xa1, ya1, xa2, ya2), tb2 = along(xb2, yb2, xa1, ya1, xa2, ya2);
+    // The common stretch runs between two of the four ends, which are its points bit for
+    // bit.
+    struct End {
+      double x, y, fa, fb;
+    };
+    auto a_end = [&](double x, double y, double fa) { return End{x, y, fa, along(x, y, xb1, yb1, xb2, yb2)}; };
+    End b_lo = tb1 <= tb2 ? End{xb1, yb1, tb1, 0.0} : End{xb2, yb2, tb2, 1.0};
+    End b_hi = tb1 <= tb2 ? End{xb2, yb2, tb2, 1.0} : End{xb1, yb1, tb1, 0.0};
+    End lo = b_lo.fa >= 0.0 ? b_lo : a_end(xa1, ya1, 0.0);
+    End hi = b_hi.fa <= 1.0 ? b_hi : a_end(xa2, ya2, 1.0);
+    if (hi.fa < lo.fa) return r;
+    r.x1 = lo.x;
+    r.y1 = lo.y;
+    r.fa1 = lo.fa;
+    r.fb1 = lo.fb;
+    if (hi.fa > lo.fa) {
       r.count = 2;
-      r.x2 = k * hi - s * ga;
-      r.y2 = s * hi + k * ga;
-      r.fa2 = frac(hi, ka1, ka2);
-      r.fb2 = frac(hi, kb1, kb2);
+      r.x2 = hi.x;
+      r.y2 = hi.y;
+      r.fa2 = hi.fa;
+      r.fb2 = hi.fb;
     } else {
       r.count = 1;
     }

@@ -48,9 +48,11 @@ void forward(const uvec& p, const uvec* near, double& x, double& y) {
     double h = std::sqrt(xa * xa + xb * xb);
     double phi = std::atan2(xc, h);
     double lambda = std::atan2(xb, xa);
+    // A point at the apex of a cone is the apex, whatever longitude rounding gives it.
+    const bool apex = h <= tie_chord;
     if (near) {
       double na = DDot(*near, s.mp_axis_a), nb = DDot(*near, s.mp_axis_b);
-      if (number == 1 || na * na + nb * nb > 0.0) {
+      if (number == 1 || std::hypot(na, nb) > tie_chord) {
         double lambda_ref = std::atan2(nb, na);
         if (lambda_ref - pi > lambda) lambda += two_pi;
         if (lambda > lambda_ref + pi) lambda -= two_pi;
@@ -67,12 +69,17 @@ void forward(const uvec& p, const uvec* near, double& x, double& y) {
       }
       case 2: {
         double n = k[0], F = k[1], rho0 = k[2];
-        if (h == 0.0) lambda = k[3];
+        if (apex) lambda = k[3];
         double theta = (lambda - k[3]) * n;
-        double rho = 0.0;
+        double rho;
         if (std::fabs(phi - half_pi) > 0.001) {
           double t = std::pow(std::tan(0.5 * (half_pi + phi)), n);
           rho = t > 0.0 ? R * F / t : far_radius;  // the far end of the axis
+        } else {
+          // Near the apex the latitude has lost the digits that the tangent needs (tan of
+          // the double nearest pi/2 is 1.6e16, not infinite): the same radius from the
+          // angle to the axis, which goes to 0 with it.
+          rho = R * F * std::pow(std::tan(0.5 * std::atan2(h, xc)), n);
         }
         X = rho * std::sin(theta);
         Y = rho0 - rho * std::cos(theta);
@@ -80,7 +87,7 @@ void forward(const uvec& p, const uvec* near, double& x, double& y) {
       }
       case 3: {
         double n = k[0], C = k[1], rho0 = k[2];
-        if (h == 0.0) lambda = k[3];
+        if (apex) lambda = k[3];
         double theta = (lambda - k[3]) * n;
         double rho = std::sqrt(std::max(0.0, C - 2.0 * n * std::sin(phi))) * R / n;
         X = rho * std::sin(theta);
@@ -89,21 +96,23 @@ void forward(const uvec& p, const uvec* near, double& x, double& y) {
       }
       case 4: {
         double phi0 = k[0];
-        if (h == 0.0) lambda = k[1];
+        if (apex) lambda = k[1];
         double E = std::sin(phi) * (lambda - k[1]);
         double tp = std::tan(phi);
         if (tp == 0.0) {  // the cone's equator, as the limit phi -> 0
           X = R * (lambda - k[1]);
           Y = -R * phi0;
         } else {
-          X = std::fabs(phi - half_pi) > 1e-4 ? R * std::sin(E) / tp : 0.0;
+          // Near the pole 1/tan phi is h/x_c, which goes to 0 with h; the latitude has lost
+          // the digits the tangent needs there.
+          X = std::fabs(phi - half_pi) > 1e-4 ? R * std::sin(E) / tp : R * std::sin(E) * (h / xc);
           Y = R * (phi - phi0 + (1.0 - std::cos(E)) / tp);
         }
         break;
       }
       case 5: {
         double phi0 = k[1], n = k[2], rho0 = k[3], rho0b = k[4];
-        if (h == 0.0) lambda = 0.0;
+        if (apex) lambda = 0.0;
         double theta = (lambda - k[0]) * n;
         double rho = rho0 - R * std::tan(phi - phi0);
         X = rho * std::sin(theta);

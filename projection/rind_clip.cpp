@@ -28,6 +28,65 @@ uvec end_of(const ai::segment_record& r, bool curved) { return curved ? at(r, 3)
 bool inside(char c) { return c == 'I' || c == 'B'; }
 
 // A path with no segments: kept as a point when it is not cut away.
+// Where the small-circle arc about pole from P to E (the right-hand sense about the pole;
+// E equal to P is the whole circle) passes the seam between its ends: the half great circle
+// from the seam point c along the seam's direction t. Its ends alone cannot tell: an arc
+// may run the long way round, away from the seam, or cross it and come back.
+struct Seam_Passes {
+  int count = 0;
+  double angle[2];  // from P about the pole, ascending
+  uvec q, e1, e2;
+  double pq = 0, r = 0;
+  uvec point(double th) const {
+    return plus(scaled(q, pq), scaled(plus(scaled(e1, std::cos(th)), scaled(e2, std::sin(th))), r));
+  }
+};
+
+Seam_Passes seam_passes(const uvec& P, const uvec& pole, const uvec& E, const uvec& c, const uvec& t) {
+  Seam_Passes sp;
+  sp.q = unit(pole);
+  uvec n = cross(c, t);
+  sp.pq = DDot(P, sp.q);
+  uvec perp = minus(P, scaled(sp.q, sp.pq));
+  sp.r = DVec_Length(perp);
+  if (!(sp.r > 0.0)) return sp;
+  sp.e1 = scaled(perp, 1.0 / sp.r);
+  sp.e2 = cross(sp.q, sp.e1);
+  double turn = two_pi;
+  if (!same(P, E)) {
+    turn = std::atan2(DDot(E, sp.e2), DDot(E, sp.e1));
+    if (turn <= 0.0) turn += two_pi;
+  }
+  // The arc meets the seam's plane where a + b cos th + s sin th = 0.
+  double a = sp.pq * DDot(sp.q, n), b = sp.r * DDot(sp.e1, n), sn = sp.r * DDot(sp.e2, n);
+  double rho = std::hypot(b, sn);
+  if (!(rho > std::fabs(a))) return sp;  // apart from the plane, or touching it
+  double phi = std::atan2(sn, b), w = std::acos(-a / rho);
+  for (double th : {phi - w, phi + w}) {
+    th = std::fmod(th, two_pi);
+    if (th < 0.0) th += two_pi;
+    if (!(th > 0.0 && th < turn) || !(DDot(sp.point(th), t) > 0.0)) continue;
+    sp.angle[sp.count++] = th;
+  }
+  if (sp.count == 2 && sp.angle[0] > sp.angle[1]) std::swap(sp.angle[0], sp.angle[1]);
+  return sp;
+}
+
+bool great_crosses_seam(const uvec& P, const uvec& E, const uvec& c, const uvec& t) {
+  uvec n = cross(c, t);
+  double p = DDot(P, n), e = DDot(E, n);
+  if (!(p * e <= 0.0)) return false;
+  if (p == 0.0 && e == 0.0) return false;  // along the seam's plane: not across it
+  uvec x = minus(scaled(P, e), scaled(E, p));
+  if (e < 0.0 || (e == 0.0 && p > 0.0)) x = neg(x);
+  return DDot(x, t) > 0.0;
+}
+
+// A small-circle arc cut at the seam ends and begins again this far (radians of the
+// sphere) either side of it: far enough that each end's longitude lies on its own side
+// beyond rounding, too near to show.
+constexpr double seam_gap = 1e-9;
+
 void single_point(int slot) {
   const ai::State& page = ai::state();
   if (inside(DRind_Status(at(page.ai_path_data[slot][0], 0)))) {
@@ -539,20 +598,35 @@ void DProcess_L5_Paths() {
       keep[k] = in[k - 1] && in[k];
       kept += keep[k];
     }
+    // keep: 0 dropped, 1 kept, 2 a small-circle arc kept in pieces cut at the seam.
+    bool cut = false;
+    uvec seam_way{0, 0, 0};
     if (s.mp_has_seam && kept > 0) {
       double sb = s.mp_seam_bearing;
+      uvec scratch;
+      DTravel(sb, seam_unit, half_pi, scratch, seam_way);
       for (int k = 1; k <= n; ++k) {
         // A vertex at the seam point has no bearing of its own: it lies on both sides of
         // the seam, and a segment from it lies on the side of its other end.
         if (!keep[k] || on_point[k - 1] || on_point[k]) continue;
-        double d1 = bearing[k - 1] - sb, d2 = bearing[k] - sb;
-        if (std::cos(d1) > 0.0 && std::cos(d2) > 0.0 && std::sin(d1) * std::sin(d2) <= 0.0) {
+        if (curved[k]) {
+          uvec P = end_of(data[k - 1], k > 1 && curved[k - 1]);
+          if (seam_passes(P, at(data[k], 0), at(data[k], 3), seam_unit, seam_way).count > 0) {
+            keep[k] = 2;
+            cut = true;
+          }
+          continue;
+        }
+        // A great-circle arc (shorter than a half turn) crosses the seam where its ends lie
+        // either side of the seam's plane and the point between them where it meets the
+        // plane lies on the seam's half.
+        if (great_crosses_seam(end_of(data[k - 1], k > 1 && curved[k - 1]), at(data[k], 0), seam_unit, seam_way)) {
           keep[k] = 0;
           --kept;
         }
       }
     }
-    if (kept == n) {
+    if (kept == n && !cut) {
       ai::move_slot(slot, 4);
     } else if (kept == 0) {
       ai::free_slot(slot);
@@ -561,9 +635,20 @@ void DProcess_L5_Paths() {
       bool open = false;
       for (int k = 1; k <= n; ++k) {
         if (keep[k]) {
+          uvec P = end_of(data[k - 1], k > 1 && curved[k - 1]);
           if (!open) {
-            DNew_L45_Path(4, end_of(data[k - 1], k > 1 && curved[k - 1]));
+            DNew_L45_Path(4, P);
             open = true;
+          }
+          if (keep[k] == 2) {
+            const uvec pole = at(data[k], 0);
+            Seam_Passes sp = seam_passes(P, pole, at(data[k], 3), seam_unit, seam_way);
+            for (int i = 0; i < sp.count; ++i) {
+              double gap = seam_gap / sp.r;
+              DSmall_To_L45(pole, sp.point(sp.angle[i] - gap));
+              DEnd_L45_Path(false, stroked, fill);
+              DNew_L45_Path(4, sp.point(sp.angle[i] + gap));
+            }
           }
           append_l45(data[k], curved[k] != 0);
         } else if (open) {

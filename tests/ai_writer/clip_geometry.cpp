@@ -5,6 +5,7 @@
 #include <array>
 #include <cfenv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,3 +271,84 @@ TEST(ClipGeometry, SortsCarryCompanions) {
 }
 
 }  // namespace
+
+// Slanted segments on one line: the common stretch (or touching point) against an exact
+// integer reference, in a table and a seeded sweep of lattice segments (integers scaled by
+// a power of two, so that the inputs are exact), with random segments off the line mixed
+// in.
+TEST(ClipGeometry, CollinearSlantedSegmentsAgainstExactReference) {
+  struct Seg {
+    long long x1, y1, x2, y2;
+  };
+  // Exact: count of common points and, for each, its coordinates (as integers).
+  auto reference = [](const Seg& a, const Seg& b, std::vector<std::array<long long, 2>>& pts) {
+    pts.clear();
+    auto orient = [](long long ax, long long ay, long long bx, long long by, long long px, long long py) {
+      return (__int128)(bx - ax) * (py - ay) - (__int128)(by - ay) * (px - ax);
+    };
+    if (orient(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1) != 0 || orient(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2) != 0)
+      return -1;  // not collinear: not this test's business
+    long long dx = a.x2 - a.x1, dy = a.y2 - a.y1;
+    auto t = [&](long long x, long long y) { return (__int128)(x - a.x1) * dx + (__int128)(y - a.y1) * dy; };
+    __int128 ta1 = 0, ta2 = t(a.x2, a.y2), tb1 = t(b.x1, b.y1), tb2 = t(b.x2, b.y2);
+    __int128 lo = std::max(std::min(ta1, ta2), std::min(tb1, tb2)), hi = std::min(std::max(ta1, ta2), std::max(tb1, tb2));
+    if (hi < lo) return 0;
+    auto point_at = [&](__int128 v) -> std::array<long long, 2> {
+      if (v == ta1) return {a.x1, a.y1};
+      if (v == ta2) return {a.x2, a.y2};
+      if (v == tb1) return {b.x1, b.y1};
+      return {b.x2, b.y2};
+    };
+    pts.push_back(point_at(lo));
+    if (hi > lo) pts.push_back(point_at(hi));
+    return static_cast<int>(pts.size());
+  };
+  std::vector<std::pair<Seg, Seg>> cases = {
+      {{0, 0, 3, 1}, {3, 1, 9, 3}},     // touching end to end
+      {{0, 0, 6, 2}, {3, 1, 9, 3}},     // overlapping
+      {{0, 0, 6, 2}, {9, 3, 3, 1}},     // overlapping, B reversed
+      {{0, 0, 9, 3}, {3, 1, 6, 2}},     // B inside A
+      {{3, 1, 6, 2}, {0, 0, 9, 3}},     // A inside B
+      {{0, 0, 3, 1}, {6, 2, 9, 3}},     // apart on one line
+      {{-5, 7, 5, -3}, {5, -3, 12, -10}},  // touching, falling
+      {{1, 1, 4, 5}, {4, 5, 1, 1}},     // the same segment reversed
+  };
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> small(-20, 20);
+  for (int i = 0; i < 3000; ++i) {
+    long long x0 = small(gen), y0 = small(gen), dx = small(gen), dy = small(gen);
+    if (dx == 0 || dy == 0) continue;  // slanted only
+    int k1 = small(gen), k2 = small(gen), k3 = small(gen), k4 = small(gen);
+    if (k1 == k2 || k3 == k4) continue;
+    cases.push_back({{x0 + k1 * dx, y0 + k1 * dy, x0 + k2 * dx, y0 + k2 * dy},
+                     {x0 + k3 * dx, y0 + k3 * dy, x0 + k4 * dx, y0 + k4 * dy}});
+  }
+  const double scale = 0.0078125;  // 2^-7: exact
+  std::vector<std::array<long long, 2>> pts;
+  int checked = 0;
+  for (const auto& [a, b] : cases) {
+    int expected = reference(a, b, pts);
+    if (expected < 0) continue;
+    ++checked;
+    SCOPED_TRACE(testing::Message() << a.x1 << "," << a.y1 << "-" << a.x2 << "," << a.y2 << " x " << b.x1 << ","
+                                    << b.y1 << "-" << b.x2 << "," << b.y2);
+    ai::Segments_Cross r = ai::DSegments_Cross(a.x1 * scale, a.y1 * scale, a.x2 * scale, a.y2 * scale, b.x1 * scale,
+                                               b.y1 * scale, b.x2 * scale, b.y2 * scale);
+    ASSERT_EQ(r.count, expected);
+    if (expected >= 1) {
+      // Either order along the segments is one stretch.
+      std::array<double, 2> p1{r.x1, r.y1}, p2{r.x2, r.y2};
+      std::array<double, 2> e1{pts[0][0] * scale, pts[0][1] * scale};
+      if (expected == 1) {
+        EXPECT_EQ(p1, e1);
+      } else {
+        std::array<double, 2> e2{pts[1][0] * scale, pts[1][1] * scale};
+        EXPECT_TRUE((p1 == e1 && p2 == e2) || (p1 == e2 && p2 == e1));
+      }
+      // The fractions give the points on both segments.
+      EXPECT_NEAR(a.x1 * scale + r.fa1 * (a.x2 - a.x1) * scale, r.x1, 1e-12);
+      EXPECT_NEAR(b.y1 * scale + r.fb1 * (b.y2 - b.y1) * scale, r.y1, 1e-12);
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}

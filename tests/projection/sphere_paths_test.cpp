@@ -843,7 +843,9 @@ TEST_F(Page, PointsAndWholeAreas) {
   EXPECT_EQ(paths[0].kinds, "");
   EXPECT_EQ(paths[1].kinds, "");
   EXPECT_EQ(paths[2].paint, "b");
-  EXPECT_EQ(paths[2].kinds.size(), 4u);
+  // One segment per side, and one side in two: drawn as one line it would lie half a point
+  // off its arc.
+  EXPECT_EQ(paths[2].kinds.size(), 5u);
 }
 
 TEST_F(Page, RestoredProjectionDrawsAsBefore) {
