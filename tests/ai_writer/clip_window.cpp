@@ -492,14 +492,20 @@ TEST(ClipWindow, Failures) {
     EXPECT_EQ(pg.finish().size(), 200u);
   }
   {
-    // A zigzag of 60000 lines across the bottom edge refines to 120000 segments.
+    // A stroked zigzag of 60000 lines across the bottom edge refines to 120000 segments,
+    // more than a path holds: its 30000 inside runs are drawn, each a path of its own.
     Clip_Page pg = page("longest");
-    std::string screen = fatal_screen([] {
-      ai::DNew_L12_Path(2, 150, 50);
-      for (int i = 1; i <= 60000; ++i) ai::DLine_To_L12(150 + 0.005 * i, i % 2 ? 150 : 50);
-      ai::DEnd_L12_Path(false, true, false);
-    });
-    EXPECT_NE(screen.find("ERROR: Path length > ai_longest =100000"), std::string::npos) << screen;
+    ai::DNew_L12_Path(2, 150, 50);
+    for (int i = 1; i <= 60000; ++i) ai::DLine_To_L12(150 + 0.005 * i, i % 2 ? 150 : 50);
+    ai::DEnd_L12_Path(false, true, false);
+    const std::vector<Out_Path> out = pg.finish();
+    ASSERT_EQ(out.size(), 30000u);
+    for (const Out_Path& o : out) {
+      ASSERT_EQ(o.points().size(), 3u);
+      EXPECT_NEAR(o.points()[1].y, 150, 0.05);
+      EXPECT_NEAR(o.points()[0].y, B, 0.05);
+      EXPECT_NEAR(o.points()[2].y, B, 0.05);
+    }
   }
   {
     Clip_Page pg = page("empty_window");
