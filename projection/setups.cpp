@@ -95,14 +95,21 @@ Cone_Plan plan_cone(int number, const uvec& projection_point, const uvec& cone_a
     k.refusal = " ERROR: Distance from projection point to pole of cone exceeds 80 degrees.";
     return k;
   }
-  // The frame's east is the axis crossed with the point: there is none where they meet.
-  if (!(DVec_Length(cross(k.c, p)) > 0.0)) {
+  // The frame's east is the axis crossed with the point: there is none where they meet,
+  // and an axis within rounding of the point leaves the cone's latitude of it at or past
+  // the pole (the constants' tangents then change sign). Closer than a microradian (0.2
+  // seconds of arc) the frame counts as degenerate.
+  if (!(k.angle >= 1e-6)) {
     k.refusal = zero_vector;
     return k;
   }
   k.phi0 = half_pi - k.angle;
   k.g = parallel_gap * 0.5;
-  if (number == 2 && parallel_gap > 0.0 && k.g + k.phi0 >= half_pi) {
+  // The poleward parallel must stay short of the pole also where the decimal pi/2 above
+  // the true one lets a sum of rounding through: its tangent in the constants must stay
+  // positive.
+  if (number == 2 && parallel_gap > 0.0 &&
+      (k.g + k.phi0 >= half_pi || !(std::tan(0.5 * (k.phi0 + k.g) + quarter_pi) > 0.0))) {
     k.refusal = " ERROR: Excessive gap between standard parallels.";
   } else if (number == 3) {
     if (parallel_gap > 0.0) {
