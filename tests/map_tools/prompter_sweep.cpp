@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "prompter_fixture.h"
@@ -271,6 +274,119 @@ TEST_F(Sweep, PageAnswersAreAskedAgainOrDrawn) {
   }
   EXPECT_GT(refused, 50);
   EXPECT_GT(drawn, 200);
+}
+
+// Map_Tools.ini edited by hand, a few lines at a time: a value the dialogue never writes is
+// refused before anything is asked, naming a line that holds a fault; a file of values it
+// could have written is either drawn or, where its page or cone cannot be set up, asked
+// again; it never stops the run later.
+TEST_F(Sweep, SettingsFileValuesAreRefusedByLineOrDrawn) {
+  std::mt19937_64 rng(4107);
+  std::uniform_real_distribution<double> uni(0.0, 1.0);
+  struct Field {
+    int line;
+    std::function<double()> value;
+  };
+  auto between = [&](double a, double b) { return [&uni, &rng, a, b] { return a + (b - a) * uni(rng); }; };
+  auto one_of = [&](std::vector<double> v) { return [&rng, v] { return v[rng() % v.size()]; }; };
+  const Field fields[] = {
+      {1, one_of({-1, 0, 1, 2, 3, 4})},
+      {2, one_of({50, 143.99, 144, 700, 792, 9999.9, 10000, 20000})},
+      {3, one_of({50, 143.99, 144, 200, 612, 9999.9, 10000})},
+      {5, between(-10, 700)},
+      {6, between(-10, 800)},
+      {7, between(-10, 800)},
+      {8, between(-10, 600)},
+      {15, one_of({0.5, 1, 2e7, 1e12, 2e12})},
+      {17, one_of({0, 1, 6, 7})},
+      {21, one_of({-1, 1, 2, 3, 4, 5, 6, 9, 10, 11})},
+      {22, one_of({0, 1, 6371000, 1e12, 2e12})},
+      {24, between(-120, 120)},
+      {27, between(-120, 120)},
+      {28, between(-0.2, 2.2)},
+  };
+  int refused = 0, drawn = 0, asked_again = 0;
+  for (int k = 0; k < 300; ++k) {
+    mt::reset();
+    ai::reset();
+    mp::reset();
+    fs::remove("map.ai");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < default_ini.size();) {
+      const std::size_t end = default_ini.find("\r\n", at);
+      lines.emplace_back(default_ini.substr(at, end - at));
+      at = end + 2;
+    }
+    std::map<int, double> v = {{1, 2}, {2, 792}, {3, 612}, {5, 88}, {6, 15}, {7, 18}, {8, 18}, {15, 1.534e8},
+                               {17, 1}, {21, 1}, {22, 6371000}, {24, 0}, {27, 90}, {28, 30 * rad}};
+    for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) {
+      const Field& f = fields[rng() % std::size(fields)];
+      v[f.line] = typed(f.value());
+      lines[static_cast<std::size_t>(f.line - 1)] = num(v[f.line]) + " = edited";
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    write_file("Map_Tools.ini", text);
+    SCOPED_TRACE(testing::Message() << "run " << k << ":\n" << text);
+
+    // The lines at fault, by the dialogue's own ranges.
+    std::set<int> faults;
+    auto fault_unless = [&](int line, bool ok) {
+      if (!ok) faults.insert(line);
+    };
+    auto whole = [&](int line, double lo, double hi) {
+      fault_unless(line, v[line] == std::floor(v[line]) && v[line] >= lo && v[line] <= hi);
+    };
+    whole(1, 1, 3);
+    whole(17, 1, 6);
+    whole(21, 0, 10);
+    for (int line : {2, 3}) fault_unless(line, v[line] >= 144 && v[line] <= 9999.9);
+    for (int line : {5, 6, 7, 8}) fault_unless(line, v[line] >= 0);
+    if (v[5] + v[8] >= v[3]) faults.insert({3, 5, 8});
+    if (v[6] + v[7] >= v[2]) faults.insert({2, 6, 7});
+    fault_unless(15, v[15] >= 1 && v[15] <= 1e12);
+    fault_unless(22, v[22] >= 1 && v[22] <= 1e12);
+    for (int line : {24, 27}) fault_unless(line, std::fabs(v[line]) <= 90);
+    fault_unless(28, v[28] >= 0 && v[28] <= 90 * rad + 1e-9);
+
+    mt::Map_Settings s;
+    std::string why;
+    const mt::Ini_Read read = mt::read_settings("Map_Tools.ini", s, &why);
+    ASSERT_EQ(read == mt::Ini_Read::bad, !faults.empty()) << why;
+    if (!faults.empty()) {
+      ++refused;
+      int named = 0;
+      ASSERT_EQ(std::sscanf(why.c_str(), " Line %d of Map_Tools.ini", &named), 1) << why;
+      EXPECT_EQ(faults.count(named), 1u) << why;
+      const Outcome o = run("\n\n\n");
+      EXPECT_TRUE(o.stopped);
+      EXPECT_NE(o.screen.find("ERROR: Bad data, bad format, or missing lines in Map_Tools.ini.\n" + why.substr(1)),
+                std::string::npos)
+          << o.screen;
+      EXPECT_EQ(o.screen.find("filename?"), std::string::npos);
+      continue;
+    }
+    const Outcome o = run("\n\n\n" + std::string(40, '\n'));
+    EXPECT_EQ(o.screen.find("Traceback"), std::string::npos) << o.screen;
+    if (o.stopped) {
+      // Asked again, with the file's own answers as the defaults, until the answers ran out.
+      ++asked_again;
+      EXPECT_NE(o.screen.find("ERROR: End of input while waiting for an answer"), std::string::npos);
+      EXPECT_NE(o.screen.find("Please change the page settings:"), std::string::npos) << o.screen;
+      continue;
+    }
+    std::string screen;
+    if (mp::state().mp_projection_set) {
+      EXPECT_TRUE(draws(&screen)) << screen;
+    } else {
+      test_common::end_page_quietly();
+    }
+    EXPECT_TRUE(page_written("map.ai"));
+    ++drawn;
+  }
+  EXPECT_GT(refused, 100);
+  EXPECT_GT(drawn, 50);
+  EXPECT_GT(asked_again, 5);
 }
 
 }  // namespace
