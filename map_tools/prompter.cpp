@@ -514,7 +514,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // file or, for Map_Tools.ini, the map.
 std::string_view protected_file(const std::string& full, const Settings& s) {
   if (same_file(full, trim(s.model_name))) return "the model .ai (input) file";
-  if (same_file(full, settings_file)) return "the settings file Map_Tools.ini";
+  if (same_file(full, settings_file)) return "the settings file of this dialogue";
   for (const std::string& f : state().mt_run_files)
     if (same_file(full, f)) return "a file this run reads or writes";
   return {};
