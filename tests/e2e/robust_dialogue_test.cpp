@@ -164,6 +164,14 @@ std::vector<Case> cases() {
        0,
        {no_room, again_page, "ERROR: Top and bottom margins overlap.", again_page, no_room, again_page,
         "Paper height is:   612.00 points", "SUCCESS! .AI graphic file completed."}},
+      // A page that leaves half a point of map window each way, every band reserved: it is a
+      // page, and all three maps are drawn on it.
+      {"page_with_half_a_point_of_window",
+       nullptr,
+       {{page1, {"n", "3", "144", "144", "", "41", "48.5", "0", "0", "y", "y", "y", "", "", "", ""}}},
+       0,
+       {"SUCCESS! .AI graphic file completed.", "SUCCESS! .AI graphic file completed.",
+        "SUCCESS! .AI graphic file completed."}},
       // Map_Tools.ini values the dialogue never writes.
       {"ini_latitude_95", ini_line(24, "    95.00000 = lat"), {}, 1,
        {bad_ini, "Line 24 of Map_Tools.ini holds a latitude beyond -90 to +90 degrees."}},
