@@ -76,6 +76,10 @@ void reset();
 void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path = {},
                bool* some_xy = nullptr);
 
+// True when the two names name one file: the same file on disk (through links, or hard
+// links) or, for a file not made yet, the same path once its folders and links are resolved.
+bool same_file(const std::string& a, const std::string& b);
+
 // The name of projection code 0 to 10, blank-padded to 43 characters; any other code
 // leaves `name` as it was.
 void DProjection_Name(int code, std::string& name);

@@ -495,20 +495,6 @@ std::string ask_new_name() {
   }
 }
 
-// Two names of one file: the same file on disk (through links, or hard links), or, for a
-// file not made yet, the same path once the folders and links on its way are resolved.
-bool same_file(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  auto resolved = [](const std::string& name) {
-    std::error_code e;
-    fs::path p = fs::weakly_canonical(fs::absolute(name, e), e);
-    return e ? fs::absolute(name, e).lexically_normal() : p;
-  };
-  return resolved(a) == resolved(b);
-}
-
 // What the new map's name also names, as the screen calls it, or an empty text when it
 // names no file that the run itself reads or writes: writing a map there would lose that
 // file or, for Map_Tools.ini, the map.
@@ -616,6 +602,18 @@ void set_projection(Settings& s) {
 }
 
 }  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  auto resolved = [](const std::string& name) {
+    std::error_code e;
+    fs::path p = fs::weakly_canonical(fs::absolute(name, e), e);
+    return e ? fs::absolute(name, e).lexically_normal() : p;
+  };
+  return resolved(a) == resolved(b);
+}
 
 void DProjection_Name(int code, std::string& name) {
   static constexpr std::array<std::string_view, 11> names{
