@@ -152,6 +152,16 @@ std::vector<Case> cases() {
         "ERROR: Distance from projection point to pole of cone exceeds 80 degrees.", another_axis,
         "Map projection for new .ai plot: Lambert Conformal Conic", "SUCCESS! .AI graphic file completed.",
         "SUCCESS! .AI graphic file completed.", "SUCCESS! .AI graphic file completed."}},
+      // A Lambert conic kept in Map_Tools.ini whose axis, the north pole, is too far from the
+      // example's southern centre: accepted as it stands, it is refused and the questions
+      // follow, taken at their defaults (the south pole offered).
+      {"cone_from_the_settings_file", ini_line(21, "           2 = projection_choice"),
+       {{projection1, Answers(12, "")}},
+       0,
+       {"ERROR: Distance from projection point to pole of cone exceeds 80 degrees.",
+        "Please change the map projection settings:", "Latitude  of axis of cone (North = +):  -90.000",
+        "SUCCESS! .AI graphic file completed.", "SUCCESS! .AI graphic file completed.",
+        "SUCCESS! .AI graphic file completed."}},
       // Pages without a map window, each asked again, ending on the example's page.
       {"page_answers",
        nullptr,
