@@ -141,12 +141,26 @@ void close_files();
 void Select_Paper(double paper_width, double paper_height);
 void Set_Background(bool black);
 void DDefine_Margins(double top, double left, double right, double bottom);
+// The message DDefine_Margins stops with for these margins on this paper, or an empty
+// text when it takes them.
+std::string_view margins_refusal(double paper_width, double paper_height, double top, double left,
+                                 double right, double bottom);
+// Why a page of this paper, these margins and these reserved spaces could not hold a map:
+// the message a page set-up (Select_Paper, DDefine_Margins, DBegin_Page) or the first path
+// clipped to its map window would stop with. Empty when the page leaves a map window.
+std::string page_refusal(double paper_width, double paper_height, double top, double left,
+                         double right, double bottom, bool plan_toptitles, bool plan_rightlegend,
+                         bool plan_bottomlegend);
 
 // ---- template and framing (frame.cpp) -----------------------------------------------------
 void DBegin_Page(std::string_view model_file, bool& model_ok, std::string_view new_file,
                  bool& new_ok, bool using_color, bool plan_toptitles, bool plan_rightlegend,
                  bool plan_bottomlegend);
 void DEnd_Page();
+// The map window (left, right, bottom, top) that DBegin_Page derives from a page box and the
+// spaces reserved round it.
+std::array<double, 4> map_window(double page_left, double page_right, double page_bottom, double page_top,
+                                 bool plan_toptitles, bool plan_rightlegend, bool plan_bottomlegend);
 void DAI_Pack_Ints_Left(std::string_view prefix, int prefix_length, double a,
                         std::optional<double> b = {}, std::optional<double> c = {},
                         std::optional<double> d = {});

@@ -68,12 +68,25 @@ void DAI_Pack_Ints_Left(std::string_view prefix, int prefix_length, double a,
   write_record(line);
 }
 
+std::array<double, 4> map_window(double page_left, double page_right, double page_bottom, double page_top,
+                                 bool plan_toptitles, bool plan_rightlegend, bool plan_bottomlegend) {
+  return {page_left + 1.5 + ai_font_points,
+          page_right - 1.5 - ai_font_points - (plan_rightlegend ? ai_rightlegend_width : 0.0),
+          page_bottom + 1.5 + ai_font_points + (plan_bottomlegend ? ai_bottomlegend_height : 0.0),
+          page_top - 3.0 - ai_font_points - (plan_toptitles ? ai_toptitles_height : 0.0)};
+}
+
 void DBegin_Page(std::string_view model_file, bool& model_ok, std::string_view new_file,
                  bool& new_ok, bool using_color, bool plan_toptitles, bool plan_rightlegend,
                  bool plan_bottomlegend) {
   State& st = state();
   if (!st.ai_margins_defined) fatal(" ERROR: Must DDefine_Margins before DBegin_Page.");
   if (st.ai_page_open) fatal(" ERROR: Must DEnd_Page before another DBegin_Page.");
+  // The set-up checks compare, and a NaN passes every comparison: the header and the
+  // window would be written with it.
+  for (double v : {st.ai_paper_width, st.ai_paper_height, st.ai_page_left, st.ai_page_right, st.ai_page_bottom,
+                   st.ai_page_top})
+    if (!std::isfinite(v)) fatal(" ERROR: The paper size and margins must be finite numbers to DBegin_Page.");
   st.ai_page_open = true;
 
   // The template stays open between pages; the same name is read again from its start.
@@ -198,10 +211,11 @@ void DBegin_Page(std::string_view model_file, bool& model_ok, std::string_view n
   st.ai_toptitles_reserved = plan_toptitles;
   st.ai_rightlegend_reserved = plan_rightlegend;
   st.ai_bottomlegend_reserved = plan_bottomlegend;
-  st.ai_window_left = L + 1.5 + ai_font_points;
-  st.ai_window_right = R - 1.5 - ai_font_points - (plan_rightlegend ? ai_rightlegend_width : 0.0);
-  st.ai_window_bottom = B + 1.5 + ai_font_points + (plan_bottomlegend ? ai_bottomlegend_height : 0.0);
-  st.ai_window_top = T - 3.0 - ai_font_points - (plan_toptitles ? ai_toptitles_height : 0.0);
+  const std::array<double, 4> w = map_window(L, R, B, T, plan_toptitles, plan_rightlegend, plan_bottomlegend);
+  st.ai_window_left = w[0];
+  st.ai_window_right = w[1];
+  st.ai_window_bottom = w[2];
+  st.ai_window_top = w[3];
   st.ai_window_center_x = (st.ai_window_left + st.ai_window_right) / 2;
   st.ai_window_center_y = (st.ai_window_bottom + st.ai_window_top) / 2;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "projection/mp.h"
 
@@ -40,6 +41,7 @@ struct Graphics_State {
   std::string class_digit;  // "1", "2" or "3"
   std::string ai_name;      // suggested output name of the map
   std::string open_map;     // the .ai file of the page now open ("" when none)
+  std::vector<std::string> maps_done;  // the maps completed so far
 };
 
 Graphics_State& graphics();

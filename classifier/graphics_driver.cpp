@@ -5,11 +5,13 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
 #include "ai_writer/ai.h"
 #include "classifier/graphics.h"
+#include "classifier/readers.h"
 #include "classifier/run_data.h"
 #include "classifier/sections.h"
 #include "console/con.h"
@@ -175,6 +177,7 @@ void Draw_Map(int k) {
   Furniture();
   Titles();
   ai::DEnd_Page();
+  g.maps_done.push_back(g.open_map);
   g.open_map.clear();
 }
 
@@ -194,9 +197,29 @@ void Run_Section() {
 
 }  // namespace
 
+namespace {
+
+// The files this run has read or written, or will read or write by the names it knows now
+// (the layers' last files, the outline each grid gives): a map may not be written over one.
+std::vector<std::string> Run_Files() {
+  const Run& r = run();
+  const Graphics_State& g = graphics();
+  std::vector<std::string> files = {log_file_name, r.param_file,  r.gps_file,      r.gp2_file,
+                                    r.svo_file,    r.ellipsar_log, r.fault_file,   r.feg_file,
+                                    g.dig_name,    g.feg_name,     g.fault_name,   g.volcano_name};
+  for (const std::string& feg : {r.feg_file, g.feg_name})
+    if (!trim_blanks(feg).empty()) files.push_back(Outline_File_Name(trim_blanks(feg)));
+  files.insert(files.end(), g.maps_done.begin(), g.maps_done.end());
+  for (std::string& f : files) f = std::string(trim_blanks(f));
+  return files;
+}
+
+}  // namespace
+
 void Set_Up_Map_Page() {
   Graphics_State& g = graphics();
   for (;;) {
+    mt::state().mt_run_files = Run_Files();
     mt::DPrompter(true, true, std::string(132, ' '), &g.some_xy);
     // What the dialogue set up, not what Map_Tools.ini holds: the file may be stale (it
     // could not be written), and a plain map keeps an earlier map's projection in force.

@@ -369,8 +369,11 @@ void Grid_Outline_Layer() {
   con::write("(/,' Working on outline of grid....')");
   ai::DBegin_Group();
   const std::string outline = Outline_File_Name(g.feg_name);
+  // Never over a map of this run, the open one included: that map would be lost.
+  bool over_a_map = mt::same_file(outline, g.open_map);
+  for (const std::string& map : g.maps_done) over_a_map = over_a_map || mt::same_file(outline, map);
   fio::Text_Out dig;
-  const bool saving = dig.open(outline);
+  const bool saving = !over_a_map && dig.open(outline);
   auto write_point = [&](const mp::uvec& p) {
     double lon, lat;
     mp::DL45_To_L7(p, lon, lat);
@@ -400,7 +403,11 @@ void Grid_Outline_Layer() {
   }
   ai::DEnd_Group();
   con::write("('+Working on outline of grid....DONE.')");
-  if (!saving)
+  if (over_a_map)
+    con::write("(' WARNING: The outline file ',A,' would be written over a map of this run;',/,"
+               "' the outline is drawn only.')",
+               outline);
+  else if (!saving)
     con::write("(' WARNING: The outline file ',A,' could not be created; the outline is drawn only.')", outline);
   else if (outline.find('/') != std::string::npos)
     con::write("(' The outline was written to ',A)", outline);

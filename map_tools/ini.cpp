@@ -96,44 +96,100 @@ constexpr double radians_per_turn = 6.28318530717959;
 
 }  // namespace
 
-Ini_Read read_settings(const std::string& file, Map_Settings& s) {
+Ini_Read read_settings(const std::string& file, Map_Settings& s, std::string* why) {
   fio::Text_In in;
   if (!in.open(file)) return Ini_Read::absent;
   std::array<std::string_view, 31> line;
   std::size_t n = 0;
   while (n < line.size() && in.next(line[n])) ++n;
-  bool ok = n == line.size();
-  if (ok) {
-    ok = read_int(line[0], s.unit_choice) && read_real(line[1], s.paper_width_points) &&
-         read_real(line[2], s.paper_height_points) && read_logical(line[3], s.black) &&
-         read_real(line[4], s.top_margin_points) && read_real(line[5], s.left_margin_points) &&
-         read_real(line[6], s.right_margin_points) && read_real(line[7], s.bottom_margin_points) &&
-         read_logical(line[8], s.plan_toptitles) && read_logical(line[9], s.plan_rightlegend) &&
-         read_logical(line[10], s.plan_bottomlegend) && read_logical(line[11], s.using_color);
+  // The first fault in the order of the lines; reading stops there.
+  std::string fault;
+  auto refuse = [&](int k, std::string_view what) {
+    fault = fio::format("(' Line ',I0,' of ',A,' ',A)", k, file, what);
+  };
+  auto present = [&](int k) {
+    if (!fault.empty()) return false;
+    if (static_cast<std::size_t>(k) > n) {
+      refuse(k, "is missing: the file ends before it.");
+      return false;
+    }
+    return true;
+  };
+  auto integer = [&](int k, int& v) {
+    if (present(k) && !read_int(line[k - 1], v)) refuse(k, "does not begin with a whole number.");
+  };
+  auto real = [&](int k, double& v) {
+    if (present(k) && !read_real(line[k - 1], v)) refuse(k, "does not begin with a number.");
+  };
+  auto logical = [&](int k, bool& v) {
+    if (present(k) && !read_logical(line[k - 1], v)) refuse(k, "does not begin with T or F.");
+  };
+  auto name = [&](int k, std::string& v) {
+    if (present(k)) v = read_name(line[k - 1]);
+  };
+  // A value the dialogue never stores: it has no unit or projection name for it, or a
+  // later step would stop the run on it (a scale or radius that small would divide by
+  // zero or turn the map inside out).
+  auto within = [&](int k, bool ok, std::string_view what) {
+    if (fault.empty() && !ok) refuse(k, what);
+  };
+  constexpr double largest_gap_radians = largest_gap_degrees * 0.0174532925199433 + 1e-9;  // as F12.9 rounds it
+
+  integer(1, s.unit_choice);
+  within(1, s.unit_choice >= 1 && s.unit_choice <= 3, "holds a page-unit code other than 1, 2 or 3.");
+  real(2, s.paper_width_points);
+  within(2, s.paper_width_points >= smallest_paper_points && s.paper_width_points <= largest_paper_points,
+         "holds a paper width outside 144 to 9999.9 points.");
+  real(3, s.paper_height_points);
+  within(3, s.paper_height_points >= smallest_paper_points && s.paper_height_points <= largest_paper_points,
+         "holds a paper height outside 144 to 9999.9 points.");
+  logical(4, s.black);
+  double* margins[] = {&s.top_margin_points, &s.left_margin_points, &s.right_margin_points, &s.bottom_margin_points};
+  for (int k = 5; k <= 8; ++k) {
+    real(k, *margins[k - 5]);
+    within(k, *margins[k - 5] >= 0.0, "holds a negative margin.");
   }
-  if (ok) {
-    s.model_name = read_name(line[12]);
-    s.new_name = read_name(line[13]);
-    ok = read_real(line[14], s.scale_denominator) && read_logical(line[15], s.default_xy) &&
-         read_int(line[16], s.xy_choice) && read_real(line[17], s.x_center_meters) &&
-         read_real(line[18], s.y_center_meters) && read_real(line[19], s.xy_wrt_page_radians) &&
-         read_int(line[20], s.projection_choice) && read_real(line[21], s.radius_meters) &&
-         read_real(line[22], s.lon) && read_real(line[23], s.lat) &&
-         read_real(line[24], s.belt_azimuth_radians) && read_real(line[25], s.cone_lon) &&
-         read_real(line[26], s.cone_lat) && read_real(line[27], s.standard_parallel_gap_radians) &&
-         read_real(line[28], s.x_projpoint_meters) && read_real(line[29], s.y_projpoint_meters) &&
-         read_real(line[30], s.y_azimuth_radians);
-  }
+  within(8, s.top_margin_points + s.bottom_margin_points < s.paper_height_points,
+         "holds a bottom margin that overlaps the top margin of line 5 on the paper of line 3.");
+  within(7, s.left_margin_points + s.right_margin_points < s.paper_width_points,
+         "holds a right margin that overlaps the left margin of line 6 on the paper of line 2.");
+  logical(9, s.plan_toptitles);
+  logical(10, s.plan_rightlegend);
+  logical(11, s.plan_bottomlegend);
+  logical(12, s.using_color);
+  name(13, s.model_name);
+  name(14, s.new_name);
+  real(15, s.scale_denominator);
+  within(15, s.scale_denominator >= 1.0 && s.scale_denominator <= largest_scale_denominator,
+         "holds a scale denominator outside 1 to 1.0E12.");
+  logical(16, s.default_xy);
+  integer(17, s.xy_choice);
+  within(17, s.xy_choice >= 1 && s.xy_choice <= 6, "holds an (x,y)-unit code other than 1 to 6.");
+  real(18, s.x_center_meters);
+  real(19, s.y_center_meters);
+  real(20, s.xy_wrt_page_radians);
+  integer(21, s.projection_choice);
+  within(21, s.projection_choice >= 0 && s.projection_choice <= 10, "holds a projection code other than 0 to 10.");
+  real(22, s.radius_meters);
+  within(22, s.radius_meters >= smallest_radius_meters && s.radius_meters <= largest_radius_meters,
+         "holds a planet radius outside 1 to 1.0E12 meters.");
+  real(23, s.lon);
+  real(24, s.lat);
+  within(24, s.lat >= -90.0 && s.lat <= 90.0, "holds a latitude beyond -90 to +90 degrees.");
+  real(25, s.belt_azimuth_radians);
+  real(26, s.cone_lon);
+  real(27, s.cone_lat);
+  within(27, s.cone_lat >= -90.0 && s.cone_lat <= 90.0, "holds a latitude beyond -90 to +90 degrees.");
+  real(28, s.standard_parallel_gap_radians);
+  within(28, s.standard_parallel_gap_radians >= 0.0 && s.standard_parallel_gap_radians <= largest_gap_radians,
+         "holds a gap between the standard parallels below 0 or over 90 degrees.");
+  real(29, s.x_projpoint_meters);
+  real(30, s.y_projpoint_meters);
+  real(31, s.y_azimuth_radians);
   in.close();
-  // Values the dialogue never stores: it has no unit or projection name for them, and a
-  // scale or radius that small would divide by zero or turn the map inside out.
-  if (ok) {
-    ok = s.unit_choice >= 1 && s.unit_choice <= 3 && s.xy_choice >= 1 && s.xy_choice <= 6 &&
-         s.projection_choice >= 0 && s.projection_choice <= 10 && s.scale_denominator >= 1.0 &&
-         s.scale_denominator <= largest_scale_denominator && s.radius_meters >= smallest_radius_meters &&
-         s.radius_meters <= largest_radius_meters;
-  }
-  return ok ? Ini_Read::ok : Ini_Read::bad;
+  if (fault.empty()) return Ini_Read::ok;
+  if (why) *why = fault;
+  return Ini_Read::bad;
 }
 
 bool write_settings(const std::string& file, const Map_Settings& s) {

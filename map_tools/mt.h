@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "projection/mp.h"
 
@@ -57,6 +58,9 @@ struct State {
   // take them, in which case the next dialogue of the run starts from them.
   Map_Settings mt_settings;
   bool mt_settings_unsaved = false;
+  // set-up dialogue: files a new map may not be written over, besides Map_Tools.ini and
+  // the model template: the caller lists those its run reads or writes (its maps too).
+  std::vector<std::string> mt_run_files;
 };
 
 State& state();
@@ -72,6 +76,10 @@ void reset();
 void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path = {},
                bool* some_xy = nullptr);
 
+// True when the two names name one file: the same file on disk (through links, or hard
+// links) or, for a file not made yet, the same path once its folders and links are resolved.
+bool same_file(const std::string& a, const std::string& b);
+
 // The name of projection code 0 to 10, blank-padded to 43 characters; any other code
 // leaves `name` as it was.
 void DProjection_Name(int code, std::string& name);
@@ -81,11 +89,18 @@ void DProjection_Name(int code, std::string& name);
 // beyond them the map-plane arithmetic of the projections would overflow.
 inline constexpr double largest_scale_denominator = 1.0E12;
 inline constexpr double smallest_radius_meters = 1.0, largest_radius_meters = 1.0E12;
+// Range of paper sides (points) the dialogue takes: a smaller page leaves no map, and the
+// page writer's six-character coordinates hold at most 9999.9.
+inline constexpr double smallest_paper_points = 144.0, largest_paper_points = 9999.9;
+
+// Largest gap between the standard parallels the dialogue takes, in degrees.
+inline constexpr double largest_gap_degrees = 90.0;
 
 enum class Ini_Read { ok, absent, bad };
 // Reads the settings file. absent: no such file, `s` untouched. bad: a line missing or
-// unreadable, or a value the dialogue cannot use; `s` is then partly overwritten.
-Ini_Read read_settings(const std::string& file, Map_Settings& s);
+// unreadable, or a value the dialogue would not take (it would stop the run later); `s` is
+// then partly overwritten and *why, when given, names the line and what is wrong with it.
+Ini_Read read_settings(const std::string& file, Map_Settings& s, std::string* why = nullptr);
 // Writes the 31 lines (CR LF), replacing the file whole. A value that its field cannot
 // hold is written so that read_settings still reads it. A file that cannot be created is
 // reported on the screen; one that cannot be written completely (a full disk) is removed

@@ -117,10 +117,10 @@ double ask_in_unit(std::string_view prompt, double dflt, double factor) {
 double ask_paper_side(std::string_view prompt, double points, double factor, double reset, std::string_view side) {
   double side_points = ask_in_unit(prompt, points / factor, factor);
   for (;;) {
-    if (side_points < 144.0) {
+    if (side_points < smallest_paper_points) {
       say(std::string(" ERROR: Unreasonably small paper ").append(side).append("."));
       say("    (Compose slides as normal-sized pages.)");
-    } else if (side_points > 9999.9) {
+    } else if (side_points > largest_paper_points) {
       say(std::string(" ERROR: Unreasonably large paper ").append(side).append("."));
       say("    (The page can be at most 9999.9 points, or 138 inches, on a side.)");
     } else {
@@ -137,6 +137,14 @@ double ask_margin(std::string_view prompt, double points, double factor) {
     margin = ask_in_unit(prompt, 0.0, factor);
   }
   return margin;
+}
+
+// Why the page could not hold a map (the message the page set-up or the first path would
+// stop the run with), or an empty text when it leaves a map window.
+std::string page_refusal(const Settings& s) {
+  return ai::page_refusal(s.paper_width_points, s.paper_height_points, s.top_margin_points, s.left_margin_points,
+                          s.right_margin_points, s.bottom_margin_points, s.plan_toptitles, s.plan_rightlegend,
+                          s.plan_bottomlegend);
 }
 
 void page_questions(Settings& s) {
@@ -364,6 +372,68 @@ void projection_help() {
   say("     between the principal parallels.");
 }
 
+// Why the set-up of cone `code` would refuse this axis (degrees) and gap (radians) about
+// the plot's centre; empty when it takes them.
+std::string_view cone_refusal(const Settings& s, int code, double cone_lon, double cone_lat, double gap) {
+  mp::uvec point, axis;
+  mp::DL7_To_L45(s.lon, s.lat, point);
+  mp::DL7_To_L45(cone_lon, cone_lat, axis);
+  return mp::cone_refusal(code, point, axis, gap);
+}
+
+// The axis of the cone, then (codes 2 and 3) the gap between the standard parallels, each
+// asked again until the cone's set-up takes it. An axis is tested as the axis of a tangent
+// cone, which every cone set-up takes wherever it takes the axis at all. An axis that
+// would be refused is not offered: the default is then the pole of the centre's own
+// hemisphere or, when that is refused too (a centre near the equator or at a pole), the
+// point at latitude 45 on the centre's meridian in that hemisphere.
+void ask_cone(Settings& s, int code) {
+  const double hemisphere = s.lat < 0.0 ? -1.0 : 1.0;
+  for (;;) {
+    if (!cone_refusal(s, code, s.cone_lon, s.cone_lat, 0.0).empty()) {
+      if (cone_refusal(s, code, 0.0, 90.0 * hemisphere, 0.0).empty()) {
+        s.cone_lon = 0.0;
+        s.cone_lat = 90.0 * hemisphere;
+      } else {
+        s.cone_lon = s.lon;
+        s.cone_lat = 45.0 * hemisphere;
+      }
+    }
+    say(" ");
+    const double lon = con::DPrompt_Real("Longitude of axis of cone (East  = +)?", s.cone_lon);
+    const double lat = ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
+    const std::string_view refusal = cone_refusal(s, code, lon, lat, 0.0);
+    s.cone_lon = lon;
+    s.cone_lat = lat;
+    if (refusal.empty()) break;
+    say(refusal);
+    say(" The axis of the cone must lie within 80 degrees of the projection point, and not at it;");
+    if (code == 3) say(" for this projection at least 5 degrees from it.");
+    say(" Please choose another axis:");
+  }
+  if (code > 3) return;
+  constexpr std::string_view prompt = "Gap between 2 standard parallels (degrees)?";
+  double offered = std::min(degrees(s.standard_parallel_gap_radians), largest_gap_degrees);
+  if (!(offered >= 0.0) || !cone_refusal(s, code, s.cone_lon, s.cone_lat, offered * rad).empty()) offered = 0.0;
+  say(" ");
+  double gap = con::DPrompt_Real(prompt, offered);
+  for (;;) {
+    if (gap < 0.0) {
+      say(" ERROR: Enter a positive number.");
+    } else if (gap > largest_gap_degrees) {
+      say(" ERROR: Enter a gap of 90 degrees or less.");
+    } else {
+      const std::string_view refusal = cone_refusal(s, code, s.cone_lon, s.cone_lat, gap * rad);
+      if (refusal.empty()) break;
+      say(refusal);
+      say(" Please choose another gap (0 makes a tangent cone):");
+      offered = 0.0;
+    }
+    gap = con::DPrompt_Real(prompt, offered);
+  }
+  s.standard_parallel_gap_radians = gap * rad;
+}
+
 void ask_projection_details(Settings& s) {
   say(" ");
   // A radius of 0 or less would divide by zero in every projection formula, and one of
@@ -398,20 +468,7 @@ void ask_projection_details(Settings& s) {
                           "projection point?",
                           degrees(s.belt_azimuth_radians)) * rad;
   } else if (code >= 2 && code <= 5) {
-    say(" ");
-    s.cone_lon = con::DPrompt_Real("Longitude of axis of cone (East  = +)?", s.cone_lon);
-    s.cone_lat = ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
-    if (code <= 3) {
-      say(" ");
-      double gap =
-          con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
-      while (gap < 0.0) {
-        say(" ERROR: Enter a positive number.");
-        gap =
-            con::DPrompt_Real("Gap between 2 standard parallels (degrees)?", degrees(s.standard_parallel_gap_radians));
-      }
-      s.standard_parallel_gap_radians = gap * rad;
-    }
+    ask_cone(s, code);
   }
   if (!s.default_xy) {
     const Unit& u = xy_units[s.xy_choice - 1];
@@ -438,9 +495,15 @@ std::string ask_new_name() {
   }
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
+// What the new map's name also names, as the screen calls it, or an empty text when it
+// names no file that the run itself reads or writes: writing a map there would lose that
+// file or, for Map_Tools.ini, the map.
+std::string_view protected_file(const std::string& full, const Settings& s) {
+  if (same_file(full, trim(s.model_name))) return "the model .ai (input) file";
+  if (same_file(full, settings_file)) return "the settings file of this dialogue";
+  for (const std::string& f : state().mt_run_files)
+    if (same_file(full, f)) return "a file this run reads or writes";
+  return {};
 }
 
 // A folder is usable when a probe file can be made in it. An existing file of the
@@ -462,6 +525,20 @@ void begin_page(Settings& s, std::string path) {
   for (;;) {
     path = trim(path);
     const std::string full = cut(path + trim(s.new_name), 160);
+    std::error_code ec;
+    const std::string_view taken = protected_file(full, s);
+    if (!taken.empty()) {
+      say(" ");
+      if (fs::exists(fs::symlink_status(full, ec))) {
+        con::write("(' WARNING: An .ai file named: ',A,' already exists.')", trim(s.new_name));
+        con::write("(' ERROR: That is ',A,'; it cannot be overwritten.')", taken);
+      } else {
+        con::write("(' ERROR: ',A,' is the name of ',A,';')", trim(s.new_name), taken);
+        say(" a map cannot be written under that name.");
+      }
+      s.new_name = ask_new_name();
+      continue;
+    }
     bool model_ok = false, new_ok = false;
     ai::DBegin_Page(s.model_name, model_ok, full, new_ok, s.using_color, s.plan_toptitles,
                     s.plan_rightlegend, s.plan_bottomlegend);
@@ -473,13 +550,10 @@ void begin_page(Settings& s, std::string path) {
       s.model_name = cut(con::DPrompt_String("Model .ai (input) file [path\\]name?", "AI4Frame.ai"), 80);
       if (new_ok) continue;
     }
-    std::error_code ec;
     if (fs::is_regular_file(full, ec)) {
       say(" ");
       con::write("(' WARNING: An .ai file named: ',A,' already exists.')", trim(s.new_name));
-      if (same_file(full, trim(s.model_name))) {
-        say(" ERROR: That is the model .ai (input) file; it cannot be overwritten.");
-      } else if (con::DPrompt_Logical("Do you want to overwrite it?", true)) {
+      if (con::DPrompt_Logical("Do you want to overwrite it?", true)) {
         // Only the name itself goes (a link, not what it points to).
         if (fs::remove(full, ec)) continue;
         say(" ERROR: It could not be deleted.");
@@ -529,6 +603,18 @@ void set_projection(Settings& s) {
 
 }  // namespace
 
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  auto resolved = [](const std::string& name) {
+    std::error_code e;
+    fs::path p = fs::weakly_canonical(fs::absolute(name, e), e);
+    return e ? fs::absolute(name, e).lexically_normal() : p;
+  };
+  return resolved(a) == resolved(b);
+}
+
 void DProjection_Name(int code, std::string& name) {
   static constexpr std::array<std::string_view, 11> names{
       "None; to plot (x,y) data without conversion", "Mercator", "Lambert Conformal Conic",
@@ -545,12 +631,14 @@ void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path, bool
     con::Traceback();
   }
   Settings s;
+  std::string why;
   // Map_Tools.ini could not take the last map's settings: what it holds is older.
   if (state().mt_settings_unsaved) {
     s = state().mt_settings;
-  } else if (read_settings(settings_file, s) == Ini_Read::bad) {
+  } else if (read_settings(settings_file, s, &why) == Ini_Read::bad) {
     say(" ");
     say(" ERROR: Bad data, bad format, or missing lines in Map_Tools.ini.");
+    say(why);
     say(" The easiest way to recover from this is to:");
     say(" (1) Print out Map_Tools.ini");
     say(" (2) Delete Map_Tools.ini");
@@ -566,13 +654,31 @@ void DPrompter(bool xy_allowed, bool lonlat_allowed, std::string_view path, bool
 
   for (;;) {
     page_summary(s);
-    if (con::DPrompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", true)) break;
+    if (con::DPrompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", true)) {
+      // Accepted, the page must also hold a map: a page without one would stop the run at
+      // its first path, with this map lost and the later ones never drawn.
+      const std::string refusal = page_refusal(s);
+      if (refusal.empty()) break;
+      say(" ");
+      say(refusal);
+      say(" Please change the page settings:");
+    }
     page_questions(s);
   }
 
   for (;;) {
     projection_summary(s, xy_allowed, lonlat_allowed, some_xy);
-    if (con::DPrompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", true)) break;
+    if (con::DPrompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", true)) {
+      // A cone from Map_Tools.ini meets its centre only here.
+      const int code = s.projection_choice;
+      const std::string_view refusal =
+          code >= 2 && code <= 5 ? cone_refusal(s, code, s.cone_lon, s.cone_lat, s.standard_parallel_gap_radians)
+                                 : std::string_view();
+      if (refusal.empty()) break;
+      say(" ");
+      say(refusal);
+      say(" Please change the map projection settings:");
+    }
     if (ask_data_form(s, xy_allowed, lonlat_allowed)) {
       ask_xy_description(s);
     } else {

@@ -159,6 +159,11 @@ void DSet_Orthographic(double radius, const uvec& projection_point, opt x_projpo
                        opt y_projpoint = {}, opt y_azimuth = {});
 void DSet_Gnomonic(double radius, const uvec& projection_point, opt x_projpoint = {},
                    opt y_projpoint = {}, opt y_azimuth = {});
+// The message the set-up of cone projection `number` (2 to 5) stops with for these
+// arguments (the gap counts for 2 and 3 only), or an empty text when it takes them: the
+// set-ups test their arguments with it, so an answer it accepts is never refused later.
+std::string_view cone_refusal(int number, const uvec& projection_point, const uvec& cone_axis,
+                              double parallel_gap = 0);
 
 // ---- forward and inverse formulas ----------------------------------------------------
 void DL45_To_L3(const uvec& point, double& x, double& y);

@@ -1,6 +1,8 @@
 // The ten projection set-ups: frame, constants, rind walls, seam and user plane.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "projection/mp_internal.h"
 
@@ -13,6 +15,9 @@ namespace {
 constexpr double quarter_pi = 0.78539816339745;
 constexpr double e_slit = 0.00174532925199433;    // sine of 0.1 degree
 constexpr double e_reach = 0.000872664625997165;  // sine of 0.05 degree
+
+// Albers: maxdot of the cap about the cone axis, which reaches at most 85 degrees from it.
+double albers_cap_maxdot(double phi0) { return std::sin(std::min(1.4835, quarter_pi + phi0)); }
 
 void begin(int number, const char* name, double radius, const uvec& projection_point) {
   State& s = state();
@@ -62,22 +67,93 @@ void finish(opt x_projpoint, opt y_projpoint, opt y_azimuth) {
   }
 }
 
-// Cone frame and plane rotation; returns the angle from the projection point to the axis.
-double cone_frame(const uvec& cone_axis) {
+// What a cone set-up derives from its arguments before it sets anything, and the message
+// it stops with when it cannot take them (empty when it can). The set-ups and
+// cone_refusal share it, so that an answer tested first is never refused later.
+struct Cone_Plan {
+  std::string_view refusal;
+  uvec c{0, 0, 0};          // cone axis, normalised
+  double angle = 0;         // from the projection point to the axis
+  double phi0 = 0;          // latitude of the projection point about the axis
+  double g = 0;             // half the gap between the standard parallels
+  double phi2 = 0;          // Albers: the poleward parallel (0 for a tangent cone)
+  bool albers_cap = false;  // Albers: the cap about the axis (wall 1) is in force
+};
+
+constexpr std::string_view zero_vector = " ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0).";
+
+Cone_Plan plan_cone(int number, const uvec& projection_point, const uvec& cone_axis, double parallel_gap) {
+  Cone_Plan k;
+  if (!(DVec_Length(projection_point) > 0.0) || !(DVec_Length(cone_axis) > 0.0)) {
+    k.refusal = zero_vector;
+    return k;
+  }
+  const uvec p = unit(projection_point);
+  k.c = unit(cone_axis);
+  k.angle = std::atan2(DVec_Length(cross(p, k.c)), DDot(p, k.c));
+  if (k.angle > 1.396) {
+    k.refusal = " ERROR: Distance from projection point to pole of cone exceeds 80 degrees.";
+    return k;
+  }
+  // The frame's east is the axis crossed with the point: there is none where they meet,
+  // and an axis within rounding of the point leaves the cone's latitude of it at or past
+  // the pole (the constants' tangents then change sign). Closer than a microradian (0.2
+  // seconds of arc) the frame counts as degenerate.
+  if (!(k.angle >= 1e-6)) {
+    k.refusal = zero_vector;
+    return k;
+  }
+  k.phi0 = half_pi - k.angle;
+  k.g = parallel_gap * 0.5;
+  // The poleward parallel must stay short of the pole also where the decimal pi/2 above
+  // the true one lets a sum of rounding through: its tangent in the constants must stay
+  // positive.
+  if (number == 2 && parallel_gap > 0.0 &&
+      (k.g + k.phi0 >= half_pi || !(std::tan(0.5 * (k.phi0 + k.g) + quarter_pi) > 0.0))) {
+    k.refusal = " ERROR: Excessive gap between standard parallels.";
+  } else if (number == 3) {
+    if (parallel_gap > 0.0) {
+      k.phi2 = k.g + k.phi0;
+      if (k.phi2 > half_pi) {
+        if (k.phi2 - half_pi > 0.01) {
+          k.refusal = " ERROR: More poleward standard parallel has latitude over 90.";
+          return k;
+        }
+        k.phi2 = half_pi;
+      }
+      if (std::fabs(k.phi0 - k.g) < 0.01) {
+        k.refusal = " ERROR: Neither standard parallel may be on equator.";
+        return k;
+      }
+    }
+    k.albers_cap = !((k.phi2 == half_pi || k.phi0 == half_pi) && k.phi0 >= quarter_pi);
+    // The rind's own test of the projection point against that cap: a point inside it
+    // would be cut away from its own map.
+    if (k.albers_cap && DDot(k.c, p) > 0.0 && DDot(p, k.c) > albers_cap_maxdot(k.phi0))
+      k.refusal = " ERROR: Projection point within 5 degrees of pole of cone.";
+  }
+  return k;
+}
+
+// The plan of a cone set-up, which stops when its arguments cannot be taken.
+Cone_Plan accepted_cone(int number, const uvec& projection_point, const uvec& cone_axis, double parallel_gap) {
+  Cone_Plan k = plan_cone(number, projection_point, cone_axis, parallel_gap);
+  if (!k.refusal.empty()) fatal(k.refusal);
+  return k;
+}
+
+// Cone frame and plane rotation.
+void cone_frame(const Cone_Plan& k) {
   State& s = state();
-  uvec c = unit(cone_axis);
   const uvec& p = s.mp_projection_point;
-  double angle = std::atan2(DVec_Length(cross(p, c)), DDot(p, c));
-  if (angle > 1.396) fatal(" ERROR: Distance from projection point to pole of cone exceeds 80 degrees.");
-  uvec b = unit(cross(c, p));
-  s.mp_axis_a = cross(b, c);
+  uvec b = unit(cross(k.c, p));
+  s.mp_axis_a = cross(b, k.c);
   s.mp_axis_b = b;
-  s.mp_axis_c = c;
-  double beta = DRelative_Compass(p, c);
+  s.mp_axis_c = k.c;
+  double beta = DRelative_Compass(p, k.c);
   double cb = std::cos(beta), sb = std::sin(beta);
   s.mp_plane_rotation = {cb, -sb, sb, cb};
   s.mp_plane_unrotation = {cb, sb, -sb, cb};
-  return angle;
 }
 
 // Lambert conformal and geometric conics share their walls.
@@ -114,6 +190,11 @@ void azimuthal(int number, const char* name, double radius, const uvec& projecti
 
 }  // namespace
 
+std::string_view cone_refusal(int number, const uvec& projection_point, const uvec& cone_axis,
+                              double parallel_gap) {
+  return plan_cone(number, projection_point, cone_axis, parallel_gap).refusal;
+}
+
 void DSet_Mercator(double radius, const uvec& projection_point, double belt_azimuth,
                    opt x_projpoint, opt y_projpoint, opt y_azimuth) {
   begin(1, "Mercator", radius, projection_point);
@@ -143,13 +224,13 @@ void DSet_Lambert_Conformal_Conic(double radius, const uvec& projection_point, c
                                   opt y_azimuth) {
   begin(2, "Lambert Conformal Conic", radius, projection_point);
   State& s = state();
-  double phi0 = half_pi - cone_frame(cone_axis);
-  double g = parallel_gap * 0.5;
+  const Cone_Plan k = accepted_cone(2, projection_point, cone_axis, parallel_gap);
+  cone_frame(k);
+  const double phi0 = k.phi0, g = k.g;
   double n, F;
   // A gap below about 1e-6 radian leaves the secant formula with nothing but rounding
   // (0/0 when the two parallels round to one); the tangent cone is its limit there.
   bool secant = parallel_gap > 0.0 && g > 1e-6;
-  if (parallel_gap > 0.0 && g + phi0 >= half_pi) fatal(" ERROR: Excessive gap between standard parallels.");
   if (secant) {
     double phi1 = phi0 - g, phi2 = phi0 + g;
     n = std::log(std::cos(phi1) / std::cos(phi2)) /
@@ -171,30 +252,23 @@ void DSet_Albers_Equal_Area_Conic(double radius, const uvec& projection_point, c
                                   opt y_azimuth) {
   begin(3, "Albers Equal-Area Conic", radius, projection_point);
   State& s = state();
-  double phi0 = half_pi - cone_frame(cone_axis);
-  double g = parallel_gap * 0.5;
-  double n, C, phi2;
+  const Cone_Plan k = accepted_cone(3, projection_point, cone_axis, parallel_gap);
+  cone_frame(k);
+  const double phi0 = k.phi0, g = k.g, phi2 = k.phi2;
+  double n, C;
   if (parallel_gap > 0.0) {
-    phi2 = g + phi0;
-    if (phi2 > half_pi) {
-      if (phi2 - half_pi <= 0.01) phi2 = half_pi;
-      else fatal(" ERROR: More poleward standard parallel has latitude over 90.");
-    }
-    if (std::fabs(phi0 - g) < 0.01) fatal(" ERROR: Neither standard parallel may be on equator.");
     double phi1 = phi0 - g;
     n = (std::sin(phi2) + std::sin(phi1)) * 0.5;
     C = std::cos(phi1) * std::cos(phi1) + 2.0 * n * std::sin(phi1);
   } else {
-    phi2 = 0.0;
     n = std::sin(phi0);
     C = std::cos(phi0) * std::cos(phi0) + 2.0 * n * std::sin(phi0);
   }
   double rho0 = std::sqrt(C - 2.0 * n * std::sin(phi0)) * radius / n;
   s.mp_projection_constants = {n, C, rho0, 0.0, 0.0, 0.0};
   const uvec& c = s.mp_axis_c;
-  s.mp_rind_1.active = true;
-  if ((phi2 == half_pi || phi0 == half_pi) && phi0 >= quarter_pi) s.mp_rind_1.active = false;
-  if (s.mp_rind_1.active) s.mp_rind_1 = cap(c, std::sin(std::min(1.4835, quarter_pi + phi0)));
+  s.mp_rind_1.active = k.albers_cap;
+  if (s.mp_rind_1.active) s.mp_rind_1 = cap(c, albers_cap_maxdot(phi0));
   s.mp_rind_2 = cap(neg(c), std::max(0.0, -std::sin(phi0 - quarter_pi)));
   slit_walls(s.mp_axis_a, s.mp_axis_b);
   s.mp_rind_count = s.mp_rind_1.active ? 4 : 3;
@@ -206,7 +280,9 @@ void DSet_Polyconic(double radius, const uvec& projection_point, const uvec& con
                     opt x_projpoint, opt y_projpoint, opt y_azimuth) {
   begin(4, "Polyconic", radius, projection_point);
   State& s = state();
-  double phi0 = half_pi - cone_frame(cone_axis);
+  const Cone_Plan plan = accepted_cone(4, projection_point, cone_axis, 0.0);
+  cone_frame(plan);
+  const double phi0 = plan.phi0;
   s.mp_projection_constants = {phi0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const uvec &a = s.mp_axis_a, &b = s.mp_axis_b, &c = s.mp_axis_c;
   const double k = 0.98483804533697816, sn = 0.17347629364509734;  // cos, sin of 9.99 degrees
@@ -223,8 +299,9 @@ void DSet_Geometric_Conic(double radius, const uvec& projection_point, const uve
                           opt x_projpoint, opt y_projpoint, opt y_azimuth) {
   begin(5, "Geometric Conic", radius, projection_point);
   State& s = state();
-  double angle = cone_frame(cone_axis);
-  double phi0 = half_pi - angle;
+  const Cone_Plan k = accepted_cone(5, projection_point, cone_axis, 0.0);
+  cone_frame(k);
+  const double angle = k.angle, phi0 = k.phi0;
   double rho0 = radius * std::tan(angle);
   s.mp_projection_constants = {0.0, phi0, std::sin(phi0), rho0, rho0, 0.0};
   conformal_cone_walls(phi0);

@@ -1,10 +1,45 @@
 // Page set-up, the model template, page framing and the page's call order.
+#include <limits>
+
 #include "tests/ai_writer/ai_fixture.h"
 
 namespace ai_test {
 namespace {
 
 using Page = Writer;
+
+// A NaN passes every comparison of the set-up checks: the page itself refuses it, before
+// any file is made, whichever size or margin holds it.
+TEST_F(Page, NotANumberPaperOrMarginIsRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double width, height, top, left, right, bottom;
+  };
+  const Case cases[] = {
+      {"width", nan, 612, 14, 14, 14, 14},  {"height", 792, nan, 14, 14, 14, 14},
+      {"top", 792, 612, nan, 14, 14, 14},   {"left", 792, 612, 14, nan, 14, 14},
+      {"right", 792, 612, 14, 14, nan, 14}, {"bottom", 792, 612, 14, 14, 14, nan},
+      {"infinite width", inf, 612, 14, 14, 14, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ai::reset();
+    const std::string name = path(std::string("nan_") + c.what + ".ai");
+    expect_fatal(
+        [&] {
+          ai::Select_Paper(c.width, c.height);
+          ai::Set_Background(false);
+          ai::DDefine_Margins(c.top, c.left, c.right, c.bottom);
+          bool model_ok = false, new_ok = false;
+          ai::DBegin_Page(default_template(), model_ok, name, new_ok, true, true, false, true);
+        },
+        " ERROR: The paper size and margins must be finite numbers to DBegin_Page.");
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_FALSE(ai::state().ai_page_open);
+    EXPECT_FALSE(ai::page_refusal(c.width, c.height, c.top, c.left, c.right, c.bottom, true, false, true).empty());
+  }
+}
 
 TEST_F(Page, StateBeforeAnySetUp) {
   const ai::State& st = ai::state();

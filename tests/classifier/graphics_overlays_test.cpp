@@ -194,6 +194,30 @@ TEST_F(Overlays, AGridNamedWithAFolderGetsItsOutlineBesideIt) {
   finish();
 }
 
+// The outline copy of a grid is never written over a map of the run, finished or open: the
+// outline is drawn and the map kept.
+TEST_F(Overlays, AnOutlineNamedAsAMapOfTheRunIsNotWritten) {
+  const std::vector<std::array<double, 2>> nodes = {{176.0, -39.0}, {176.5, -39.0}, {176.5, -39.5}};
+  for (bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "a finished map" : "the open map");
+    ai::reset();
+    vs::reset_graphics();
+    open_page();
+    write_file("a.feg", feg_text(nodes, {{1, 3, 2}}));
+    write_file("outline_of_a.feg.dig", "%!PS-Adobe map\r\n");
+    if (finished) vs::graphics().maps_done = {"./outline_of_a.feg.dig"};
+    else vs::graphics().open_map = "outline_of_a.feg.dig";
+    const Outcome o = run("a.feg\n", [] { vs::Grid_Outline_Layer(); });
+    ASSERT_FALSE(o.stopped) << o.screen;
+    EXPECT_EQ(read_file("outline_of_a.feg.dig"), "%!PS-Adobe map\r\n");
+    EXPECT_NE(o.screen.find("\nWARNING: The outline file outline_of_a.feg.dig would be written over a map of "
+                            "this run;\nthe outline is drawn only."),
+              std::string::npos)
+        << o.screen;
+    EXPECT_EQ(finish().paths.size(), 1u);
+  }
+}
+
 TEST_F(Overlays, BadGridsGiveAMessageNeverAnOutOfRangeNode) {
   const std::vector<std::array<double, 2>> nodes = {{176.0, -39.0}, {176.5, -39.0}, {176.5, -39.5}};
   struct Case {

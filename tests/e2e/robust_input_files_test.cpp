@@ -124,14 +124,13 @@ TEST(RobustInputFiles, EachBadFileStopsWithAMessage) {
        [](const fs::path& d) { robust::replace_line(d / "Map_Tools.ini", 21, " 1.00000E-300 = radius_meters"); },
        {}, 1, {bad_ini}, false, {map1}},
 
-      // Stops inside the page set-up, before the driver knows the name of the map: the
-      // unfinished map used to stay.
+      // A paper beyond the page format used to stop inside the page set-up.
       {"paper_too_wide_for_the_page_format",
        [](const fs::path& d) { robust::replace_line(d / "Map_Tools.ini", 1, "100000.00000 = paper_width_points"); },
-       {}, 1,
-       {"ERROR: x or y too large for format in DWrite_L1_Paths.",
-        "NOTE: The unfinished map file g_unfit_residuals-class1.ai was deleted."},
-       false, {map1}},
+       {}, 1, {bad_ini, "Line 2 of Map_Tools.ini holds a paper width outside 144 to 9999.9 points."}, false, {map1}},
+
+      // Stops inside the page set-up, before the driver knows the name of the map: the
+      // unfinished map used to stay.
       {"template_version_unreadable",
        [](const fs::path& d) {
          auto lines = robust::lines_in(d / "AI7Frame.ai");

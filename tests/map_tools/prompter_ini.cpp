@@ -120,7 +120,9 @@ TEST_F(Ini, BadFileStopsTheDialogue) {
     write_file("Map_Tools.ini", text);
     const Outcome o = run("\n\n\n\n");
     EXPECT_TRUE(o.stopped);
-    EXPECT_NE(o.screen.find("\n\nERROR: Bad data, bad format, or missing lines in Map_Tools.ini.\n"
+    const std::string where = variant == 0 ? "Line 31 of Map_Tools.ini is missing: the file ends before it.\n"
+                                           : "Line 7 of Map_Tools.ini does not begin with a number.\n";
+    EXPECT_NE(o.screen.find("\n\nERROR: Bad data, bad format, or missing lines in Map_Tools.ini.\n" + where +
                             "The easiest way to recover from this is to:\n"
                             "(1) Print out Map_Tools.ini\n"
                             "(2) Delete Map_Tools.ini\n"
@@ -224,7 +226,6 @@ TEST_F(Ini, HandEditedHugeValuesAreShownWithoutAFault) {
     lines[20] = std::to_string(code) + " = projection_choice";
     lines[23] = "45 = lat";  // within 80 degrees of the cone axis
     lines[24] = "1e308 = belt_azimuth_radians";
-    lines[27] = "1e308 = standard_parallel_gap_radians";
     lines[28] = "1e307 = x_projpoint_meters";
     lines[30] = "-1e308 = y_azimuth_radians";
     write_file("Map_Tools.ini", join(lines));
@@ -236,18 +237,11 @@ TEST_F(Ini, HandEditedHugeValuesAreShownWithoutAFault) {
           << o.screen;
       EXPECT_NE(o.screen.find("\nThe x value you want at the center of new .ai plot is:  1.798+308 centimeters\n"),
                 std::string::npos);
-      if (code == 2) {
-        // The conic itself refuses a gap of more than a turn.
-        EXPECT_NE(o.screen.find("\nGap between 2 standard parallels: ******** degrees\n"), std::string::npos);
-        EXPECT_TRUE(o.stopped);
-        EXPECT_NE(o.screen.find("\nERROR: Excessive gap between standard parallels.\n"), std::string::npos);
-      } else {
-        ASSERT_FALSE(o.stopped) << o.screen;
-        EXPECT_TRUE(ai::state().ai_page_open);
-        end_page();
-        mt::Map_Settings back;
-        EXPECT_EQ(mt::read_settings("Map_Tools.ini", back), mt::Ini_Read::ok) << read_file("Map_Tools.ini");
-      }
+      ASSERT_FALSE(o.stopped) << o.screen;
+      EXPECT_TRUE(ai::state().ai_page_open);
+      end_page();
+      mt::Map_Settings back;
+      EXPECT_EQ(mt::read_settings("Map_Tools.ini", back), mt::Ini_Read::ok) << read_file("Map_Tools.ini");
       ai::reset();
       mp::reset();
       write_file("Map_Tools.ini", join(lines));
@@ -264,9 +258,6 @@ TEST_F(Ini, ValuesBeyondTheirFieldStillReadBack) {
   s.belt_azimuth_radians = -600 * 0.0174532925199433;  // F12.9 holds -9.999999999 at the least
   s.xy_wrt_page_radians = 1.0e9 * 0.0174532925199433;
   s.y_azimuth_radians = -2.0e6;
-  s.standard_parallel_gap_radians = 6000 * 0.0174532925199433;  // not periodic: kept whole
-  s.lat = 1.5e6;
-  s.paper_width_points = 2.0e6;
   s.x_center_meters = 1.0e200;                 // E12.5 loses its E for three-digit exponents
   s.y_center_meters = -3.5e-150;
   s.scale_denominator = 4.0e11;                // the largest the dialogue takes is 1e12
@@ -290,9 +281,6 @@ TEST_F(Ini, ValuesBeyondTheirFieldStillReadBack) {
   EXPECT_LE(std::fabs(r.belt_azimuth_radians), 6.2832);
   EXPECT_TRUE(same_turn(r.xy_wrt_page_radians, s.xy_wrt_page_radians, 6.28318530717959));
   EXPECT_TRUE(same_turn(r.y_azimuth_radians, s.y_azimuth_radians, 6.28318530717959));
-  EXPECT_DOUBLE_EQ(r.standard_parallel_gap_radians, s.standard_parallel_gap_radians);
-  EXPECT_DOUBLE_EQ(r.lat, s.lat);
-  EXPECT_DOUBLE_EQ(r.paper_width_points, s.paper_width_points);
   EXPECT_NEAR(r.x_center_meters / s.x_center_meters, 1.0, 1e-5);
   EXPECT_NEAR(r.y_center_meters / s.y_center_meters, 1.0, 1e-5);
   EXPECT_NEAR(r.scale_denominator / s.scale_denominator, 1.0, 1e-5);

@@ -107,6 +107,56 @@ TEST(Setup, ConeRefusalsAndWalls) {
                          " ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0)."));
 }
 
+// The test a caller makes first and the set-up agree on every cone, axis and gap: what
+// cone_refusal takes sets up without a stop, what it refuses stops with its message. Axes
+// on a grid of latitudes and longitudes about centres from pole to pole, including the
+// centre itself, its antipode and a hair from it, and gaps past every limit.
+TEST(Setup, ConeRefusalIsTheSetUpsOwnTest) {
+  const double lats[] = {-90, -89.99, -85, -80, -45, -10, -9.9, 0, 10.1, 30, 60, 84.99, 85.1, 90};
+  const double lons[] = {-180, -30, 0, 175, 180};
+  const double gaps[] = {0, 1e-7, 10, 59.5, 60, 60.5, 62, 90, 100, 159, 170};
+  int taken = 0, refused = 0;
+  for (int code = 2; code <= 5; ++code)
+    for (double lat : lats)
+      for (double axis_lat : lats)
+        for (double axis_lon : lons)
+          for (double gap : gaps) {
+            if (code >= 4 && gap != 0) continue;
+            const uvec point = at(175, lat), axis = at(axis_lon, axis_lat);
+            const std::string refusal(mp::cone_refusal(code, point, axis, gap * d2r));
+            auto set_up = [&] {
+              switch (code) {
+                case 2: mp::DSet_Lambert_Conformal_Conic(R, point, axis, gap * d2r); break;
+                case 3: mp::DSet_Albers_Equal_Area_Conic(R, point, axis, gap * d2r); break;
+                case 4: mp::DSet_Polyconic(R, point, axis); break;
+                default: mp::DSet_Geometric_Conic(R, point, axis); break;
+              }
+            };
+            SCOPED_TRACE(testing::Message() << "code " << code << " centre (175, " << lat << ") axis (" << axis_lon
+                                            << ", " << axis_lat << ") gap " << gap);
+            mp::reset();
+            if (refusal.empty()) {
+              std::string screen;
+              con::redirect("", &screen);
+              bool stopped = false;
+              try {
+                set_up();
+              } catch (const con::Stop&) {
+                stopped = true;
+              }
+              con::restore();
+              ASSERT_FALSE(stopped) << screen;
+              for (double c : mp::state().mp_projection_constants) ASSERT_TRUE(std::isfinite(c));
+              ++taken;
+            } else {
+              ASSERT_TRUE(stops_with(set_up, refusal.c_str()));
+              ++refused;
+            }
+          }
+  EXPECT_GT(taken, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
 TEST(Setup, AzimuthalsClearEarlierWalls) {
   mp::reset();
   const auto& s = mp::state();
