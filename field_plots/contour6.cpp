@@ -12,6 +12,7 @@
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "field_plots/contour_core.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 
@@ -467,10 +468,7 @@ void DContour_6Node_Scalar_in_Plane(const std::array<double, 12>& points, const 
     con::write("('        in DContour_6Node_Scalar_in_Plane')");
     con::Traceback();
   }
-  if (group < 0 || group > 2) {
-    con::write("(' ERROR: Illegal group = ',I5,' to DContour_6Node_Scalar_in_Plane.')", group);
-    con::Traceback();
-  }
+  contouring::check_group(group, "DContour_6Node_Scalar_in_Plane");
   if (const double s = contour_scale({values[0], values[1], values[2], values[3], values[4], values[5], interval});
       s != 1) {
     std::array<double, 6> scaled;
@@ -519,19 +517,8 @@ void DContour_6Node_Scalar_in_Plane(const std::array<double, 12>& points, const 
   };
 
   if (vmax == vmin) {
-    double value = positive_field ? std::max(vmax, 0.01 * interval) : vmax;
-    if (std::fmod(value, interval) != 0.0) {
-      if (!fills) return;
-      DSet_Fill_by_Value(value, interval, mid, low_is_blue);
-    } else if (fills) {
-      // On a level: the band above it, as a value on a level belongs to the band above.
-      DSet_Fill_by_Value((value / interval + 0.5) * interval, interval, mid, low_is_blue);
-    } else {
-      // Lines only: the whole element lies on the level, painted in its line colour.
-      DSet_Stroke_by_Value(value, interval, mid, low_is_blue);
-      const std::string name = ai::state().ai_stroke_name;
-      ai::DSet_Fill_or_Pattern(false, name);
-    }
+    const double value = positive_field ? std::max(vmax, 0.01 * interval) : vmax;
+    if (!contouring::set_flat_paint(value, interval, mid, low_is_blue, fills)) return;
     outline();
     widen(vmin, vmax);
     return;
@@ -965,21 +952,14 @@ void DQuadratic_To_L3(double x0, double y0, double x1, double y1, double x2, dou
 }
 
 void DNext_Contour_Point(int& count) {
-  if (count >= max_points) {
-    con::write("(' ERROR: Contour interval is too small, causing too many contour points,')");
-    con::write("(' exhausting the working storage in DContour_6Node_Scalar_in_Plane.')");
-    con::Traceback();
-  }
-  ++count;
+  contouring::next_in_store(count, max_points,
+                            "(' ERROR: Contour interval is too small, causing too many contour points,')",
+                            "(' exhausting the working storage in DContour_6Node_Scalar_in_Plane.')");
 }
 
 void DNext_Contour(int& count) {
-  if (count >= max_pieces) {
-    con::write("(' ERROR: Contour interval is too small, causing too many contours,')");
-    con::write("(' exhausting the working storage in DContour_6Node_Scalar_in_Plane.')");
-    con::Traceback();
-  }
-  ++count;
+  contouring::next_in_store(count, max_pieces, "(' ERROR: Contour interval is too small, causing too many contours,')",
+                            "(' exhausting the working storage in DContour_6Node_Scalar_in_Plane.')");
 }
 
 }  // namespace fp

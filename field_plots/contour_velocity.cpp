@@ -12,6 +12,7 @@
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "field_plots/contour_core.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 #include "field_plots/vec3.h"
@@ -1151,12 +1152,8 @@ void DCross_Great_Circles(const uvec& p1, double south, double east, const uvec&
 }
 
 void DNext_WorkSpace_Point(int& count) {
-  if (count >= WorkSpace) {
-    con::write("(' ERROR: Space exhausted in Contour_3Node_Sphere_Velocity;')");
-    con::write("('        increase parameter WorkSpace, or increase contour_interval.')");
-    con::Traceback();
-  }
-  ++count;
+  contouring::next_in_store(count, WorkSpace, "(' ERROR: Space exhausted in Contour_3Node_Sphere_Velocity;')",
+                            "('        increase parameter WorkSpace, or increase contour_interval.')");
 }
 
 }  // namespace fp

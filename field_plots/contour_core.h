@@ -1,0 +1,22 @@
+// Pieces the three contourers (3-node, velocity, 6-node) share, internal to field_plots:
+// the checks and paint that do not depend on the element's shape, and the counters of
+// fixed work spaces. Defined in contour_core.cpp beside the scaling and the triangle plane.
+#pragma once
+
+#include <string_view>
+
+namespace fp::contouring {
+
+// A `group` other than 0 (fills and lines), 1 (fills) or 2 (lines) is refused, with the
+// routine's name in the message.
+void check_group(int group, std::string_view routine);
+
+// Sets the paint of an element that lies wholly on `value`: off a level its band; on a
+// level the band above it with fills, else (lines only) the line colour of the level as
+// the fill. False when nothing is to be drawn (off a level with lines only).
+bool set_flat_paint(double value, double interval, double mid, bool low_is_blue, bool fills);
+
+// count + 1, or the two lines and a traceback when `count` has reached `limit`.
+void next_in_store(int& count, int limit, std::string_view line1, std::string_view line2);
+
+}  // namespace fp::contouring
