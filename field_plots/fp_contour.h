@@ -121,7 +121,7 @@ void DContour_3Node_Scalar_on_Sphere(const mp::uvec& node1, const mp::uvec& node
                                      double contour_interval, double midspectrum_value,
                                      bool low_is_blue, int group, bool skip_zero_contour = false);
 
-// ---- velocity-field contouring on spherical triangles (contour_velocity.cpp) -----------------
+// ---- velocity-field contouring on spherical triangles (contour_velocity*.cpp) ----------------
 // Colours and contours the speed of a velocity field given by (south, east) components at
 // the three counter-clockwise nodes of one spherical triangle.
 void Contour_3Node_Sphere_Velocity(const mp::uvec& node1, const mp::uvec& node2,
