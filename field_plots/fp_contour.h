@@ -150,7 +150,7 @@ void DCross_Great_Circles(const mp::uvec& p1, double south, double east, const m
 // count + 1; fatal when the velocity contourer's work space (1000 entries) is full.
 void DNext_WorkSpace_Point(int& count);
 
-// ---- contouring on 6-node plane triangles (contour6.cpp) -------------------------------------
+// ---- contouring on 6-node plane triangles (contour6*.cpp) ------------------------------------
 // points: x1, y1, ..., x6, y6 (corners 1..3, then midsides 4 (1-2), 5 (2-3), 6 (3-1)), in
 // map-plane metres; values in the same order. positive_field: a magnitude (no level-0 line,
 // no band below interval / 2, running_min never below 0).
