@@ -50,11 +50,8 @@ void DContour_6Node_Scalar_in_Plane(const std::array<double, 12>& points, const 
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     DContour_6Node_Scalar_in_Plane(points, scaled, lo, hi, interval * s, midspectrum_value * s, low_is_blue,
                                    positive_field, group);
-    if (lo <= hi) {
-      running_min = std::min(running_min, lo / s);
-      running_max = std::max(running_max, hi / s);
-      if (positive_field) running_min = std::max(running_min, 0.0);
-    }
+    if (contouring::widen_unscaled(lo, hi, s, running_min, running_max) && positive_field)
+      running_min = std::max(running_min, 0.0);
     return;
   }
   const double mid = midspectrum_value;

@@ -99,6 +99,13 @@ bool set_flat_paint(double value, double interval, double mid, bool low_is_blue,
   return true;
 }
 
+bool widen_unscaled(double lo, double hi, double s, double& running_min, double& running_max) {
+  if (!(lo <= hi)) return false;
+  running_min = std::min(running_min, lo / s);
+  running_max = std::max(running_max, hi / s);
+  return true;
+}
+
 void next_in_store(int& count, int limit, std::string_view line1, std::string_view line2) {
   if (count >= limit) {
     con::write(line1);

@@ -16,6 +16,10 @@ void check_group(int group, std::string_view routine);
 // the fill. False when nothing is to be drawn (off a level with lines only).
 bool set_flat_paint(double value, double interval, double mid, bool low_is_blue, bool fills);
 
+// Widens running_min/max by lo..hi, the range a call at scale s found (none when lo > hi),
+// taken back to scale 1. False when that call found no range.
+bool widen_unscaled(double lo, double hi, double s, double& running_min, double& running_max);
+
 // count + 1, or the two lines and a traceback when `count` has reached `limit`.
 void next_in_store(int& count, int limit, std::string_view line1, std::string_view line2);
 

@@ -136,10 +136,7 @@ void Contour_3Node_Sphere_Velocity(const uvec& node1, const uvec& node2, const u
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   contour_element(node1, node2, node3, south1 * s, east1 * s, south2 * s, east2 * s, south3 * s, east3 * s, lo, hi,
                   contour_interval * s, midspectrum_value * s, low_is_blue, group);
-  if (lo <= hi) {
-    running_min = std::min(running_min, lo / s);
-    running_max = std::max(running_max, hi / s);
-  }
+  contouring::widen_unscaled(lo, hi, s, running_min, running_max);
 }
 
 void DNext_WorkSpace_Point(int& count) {

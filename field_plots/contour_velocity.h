@@ -139,6 +139,8 @@ struct Chain {
   // Takes the step point X (direction ux there); a piece ends at it when `end_here`.
   // Returns whether a piece was recorded to X.
   bool step(const uvec& X, const Dir& ux, bool end_here);
+  // Moves the end of the last piece to p, its circle aimed there again.
+  void end_last_at(const uvec& p);
 };
 
 // Whether the contour pieces from edge `first` on keep to their level at their middles.

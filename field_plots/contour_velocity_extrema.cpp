@@ -196,11 +196,7 @@ void trace_rings(const Element& el, double interval, double base_step, const uve
         return false;
       }
       // Close the ring on its first point.
-      Edge& e = w.edge(last_edge);
-      if (e.start != sp.position) {
-        e.end = sp.position;
-        DCross_Great_Circles(e.start, e.start_direction.s, e.start_direction.e, e.end, e.pole);
-      }
+      if (w.edge(last_edge).start != sp.position) chain.end_last_at(sp.position);
       return true;
     };
     // A ring whose pieces stray from their level has cut a sharp end: traced again in

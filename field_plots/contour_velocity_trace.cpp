@@ -118,6 +118,12 @@ bool Chain::step(const uvec& X, const Dir& ux, bool end_here) {
   return ended;
 }
 
+void Chain::end_last_at(const uvec& p) {
+  Edge& e = w.edge(last_edge);
+  e.end = p;
+  DCross_Great_Circles(e.start, e.start_direction.s, e.start_direction.e, e.end, e.pole);
+}
+
 // Whether the contour pieces from edge `first` on keep to their level at their middles,
 // within a quarter of the interval.
 bool pieces_on_level(const Element& el, Work& w, int first, double interval) {
@@ -220,12 +226,9 @@ bool trace_from_sides(const Element& el, double interval, double base_step, Work
         nearest = k;
       }
     }
-    const int last_edge = chain.last_edge;
-    if (nearest >= 0 && last_edge != 0) {
-      Edge& e = w.edge(last_edge);
-      e.end = w.starts[nearest].position;
+    if (nearest >= 0 && chain.last_edge != 0) {
+      chain.end_last_at(w.starts[nearest].position);
       w.starts[nearest].flag = true;
-      DCross_Great_Circles(e.start, e.start_direction.s, e.start_direction.e, e.end, e.pole);
     }
     return true;
   };
