@@ -76,34 +76,24 @@ void fill_areas(Work6& w, double interval, double mid, bool low_is_blue, bool po
       int best = -1;
       bool best_forward = true;
       double best_d = 3e38;
+      // The end `end` of piece i, to be drawn from there (forward from its start), if nearest.
+      auto offer = [&](int i, P2 end, bool forward) {
+        double dd = dist2(current, end);
+        if (dd < best_d) {
+          best_d = dd;
+          best = i;
+          best_forward = forward;
+        }
+      };
       for (int i = 0; i < static_cast<int>(P.size()); ++i) {
         const Piece& q = P[i];
         if (!q.joinable) continue;
         if (q.contour) {
           long long f = q.flag ? 1 : 0;
-          if (q.start_free && q.half_step + 2 * f == n + 1) {
-            double dd = dist2(current, q.start());
-            if (dd < best_d) {
-              best_d = dd;
-              best = i;
-              best_forward = true;
-            }
-          }
-          if (q.finish_free && n + 2 * f == q.half_step + 1) {
-            double dd = dist2(current, q.finish());
-            if (dd < best_d) {
-              best_d = dd;
-              best = i;
-              best_forward = false;
-            }
-          }
+          if (q.start_free && q.half_step + 2 * f == n + 1) offer(i, q.start(), true);
+          if (q.finish_free && n + 2 * f == q.half_step + 1) offer(i, q.finish(), false);
         } else if (q.start_free && std::llabs(q.half_step - n) < 2) {
-          double dd = dist2(current, q.start());
-          if (dd < best_d) {
-            best_d = dd;
-            best = i;
-            best_forward = true;
-          }
+          offer(i, q.start(), true);
         }
       }
       if (best < 0 || best_d > point_tol) {

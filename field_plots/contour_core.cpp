@@ -1,7 +1,8 @@
 // What the three contourers share: the scaling of a field to unit size, the plane of a
 // spherical triangle with the central projection to it and back (the 3-node sphere routine
-// works there, the velocity contourer takes internal coordinates there), the check of the
-// group, the paint of an element flat on one value and the counters of fixed work spaces.
+// works there, the velocity contourer takes internal coordinates there) and its area, the
+// check of the group, the paint of an element flat on one value, the range of a scaled
+// call taken back, and the counters of fixed work spaces.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,6 +12,7 @@
 #include "field_plots/contour_core.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
+#include "field_plots/vec3.h"
 
 namespace fp {
 
@@ -75,6 +77,13 @@ void DPlane_2_Sphere(double x, double y, const uvec& normal, double distance, co
 }
 
 namespace contouring {
+
+double twice_chord_area(const uvec& u1, const uvec& u2, const uvec& u3) {
+  uvec c = vec3::cross(vec3::sub(u2, u1), vec3::sub(u3, u2));
+  uvec s{u1[0] + u2[0] + u3[0], u1[1] + u2[1] + u3[1], u1[2] + u2[2] + u3[2]};
+  if (!(mp::DDot(s, c) > 0.0)) ai::fatal(" ERROR: Spherical triangle has non-positive area.");
+  return mp::DVec_Length(c);
+}
 
 void check_group(int group, std::string_view routine) {
   if (group < 0 || group > 2) {

@@ -1,11 +1,19 @@
-// Pieces the three contourers (3-node, velocity, 6-node) share, internal to field_plots:
-// the checks and paint that do not depend on the element's shape, and the counters of
-// fixed work spaces. Defined in contour_core.cpp beside the scaling and the triangle plane.
+// Pieces the three contourers (3-node, velocity, 6-node) and the spherical element helpers
+// share, internal to field_plots: what does not depend on the element's kind (the checks,
+// the paint of a flat element, the range of a scaled call, the counters of fixed work
+// spaces) and the area of a chord triangle. Defined in contour_core.cpp beside the scaling
+// and the triangle plane.
 #pragma once
 
 #include <string_view>
 
+#include "projection/mp.h"
+
 namespace fp::contouring {
+
+// Twice the area of the flat triangle through three unit vectors; fatal unless they run
+// counter-clockwise seen from outside.
+double twice_chord_area(const mp::uvec& u1, const mp::uvec& u2, const mp::uvec& u3);
 
 // A `group` other than 0 (fills and lines), 1 (fills) or 2 (lines) is refused, with the
 // routine's name in the message.

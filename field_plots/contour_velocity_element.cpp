@@ -5,6 +5,7 @@
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "field_plots/contour_core.h"
 #include "field_plots/contour_velocity.h"
 #include "field_plots/fp.h"
 
@@ -69,15 +70,13 @@ void DSphere_Triangle_s123(int element, const uvec& node1, const uvec& node2, co
     double distance;
     // The plane of the nodes, refusing clockwise ones with the node list.
     DSet_Sphere_2_Plane(node1, node2, node3, normal, distance, north, east);
-    uvec area = cross(sub(node2, node1), sub(node3, node2));
-    uvec sum{node1[0] + node2[0] + node3[0], node1[1] + node2[1] + node3[1], node1[2] + node2[2] + node3[2]};
-    if (!(mp::DDot(sum, area) > 0.0)) ai::fatal(" ERROR: Spherical triangle has non-positive area.");
+    const double twice_area = contouring::twice_chord_area(node1, node2, node3);
     c.valid = true;
     c.key = element;
     c.node = {node1, node2, node3};
     c.normal = normal;
     c.distance = distance;
-    c.twice_area = mp::DVec_Length(area);
+    c.twice_area = twice_area;
   }
   double b = mp::DDot(point, c.normal);
   if (b <= 0.0) {
