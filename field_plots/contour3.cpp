@@ -1,12 +1,12 @@
 // Band fills and contour lines of a linear field on one 3-node triangle, in the map plane
-// (level 3) or on the sphere (level 5, worked in the plane of the triangle), and the
-// central projection between a spherical triangle and its plane.
+// (level 3) or on the sphere (level 5, worked in the plane of the triangle, contour_core.cpp).
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "field_plots/contour_core.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 
@@ -65,10 +65,7 @@ void fill_polygon(Out& out, const std::vector<Pt>& points) {
 void check_arguments(const char* routine, double contour_interval, int group) {
   if (contour_interval <= 0.0)
     ai::fatal(std::string(" ERROR: Positive contour interval required for ") + routine + ".");
-  if (group < 0 || group > 2) {
-    con::write("(' ERROR: Illegal group = ',I5,' to ',A,'.')", group, routine);
-    con::Traceback();
-  }
+  contouring::check_group(group, routine);
 }
 
 // The work shared by the plane and the sphere, on plane corners c[0..2].
@@ -89,19 +86,7 @@ void contour_triangle(const char* routine, bool sphere, const Pt c[3], const dou
   const Pt& c3 = c[2];
 
   if (v[0] == v[1] && v[1] == v[2]) {
-    double value = v[0];
-    if (std::fmod(value, interval) != 0.0) {
-      if (group == 2) return;
-      DSet_Fill_by_Value(value, interval, mid, low_is_blue);
-    } else if (group != 2) {
-      // On a level: the band above it, as a value on a level belongs to the band above.
-      DSet_Fill_by_Value((value / interval + 0.5) * interval, interval, mid, low_is_blue);
-    } else {
-      // Lines only: the whole triangle lies on the level, painted in its line colour.
-      DSet_Stroke_by_Value(value, interval, mid, low_is_blue);
-      const std::string name = ai::state().ai_stroke_name;
-      ai::DSet_Fill_or_Pattern(false, name);
-    }
+    if (!contouring::set_flat_paint(v[0], interval, mid, low_is_blue, group != 2)) return;
     polygon(out, {c1, c2, c3, c1}, true, false, true);
     return;
   }
@@ -192,17 +177,6 @@ void contour_triangle(const char* routine, bool sphere, const Pt c[3], const dou
 
 }  // namespace
 
-double contour_scale(std::initializer_list<double> magnitudes) {
-  double m = 0;
-  for (double x : magnitudes)
-    if (std::isfinite(x)) m = std::max(m, std::fabs(x));
-  // The velocity contourer takes products of four speeds (times small powers of the arc),
-  // so a field is brought to unit size well before its fourth power would leave the range
-  // of normal doubles, at either end.
-  if (!(m > 0) || (m >= 0x1p-64 && m <= 0x1p64)) return 1;
-  return std::ldexp(1.0, std::clamp(-std::ilogb(m), -1022, 1023));  // normal doubles only
-}
-
 void DContour_3Node_Scalar_in_Plane(double x1, double y1, double x2, double y2, double x3, double y3,
                                     double value1, double value2, double value3, double& running_min,
                                     double& running_max, double contour_interval, double midspectrum_value,
@@ -230,53 +204,6 @@ void DContour_3Node_Scalar_on_Sphere(const uvec& node1, const uvec& node2, const
   const double v[3] = {value1, value2, value3};
   contour_triangle(routine, true, c, v, running_min, running_max, contour_interval, midspectrum_value,
                    low_is_blue, group, skip_zero_contour, out);
-}
-
-void DSet_Sphere_2_Plane(const uvec& node1, const uvec& node2, const uvec& node3, uvec& normal,
-                         double& distance, uvec& north, uvec& east) {
-  uvec a{node3[0] - node2[0], node3[1] - node2[1], node3[2] - node2[2]};
-  uvec b{node1[0] - node3[0], node1[1] - node3[1], node1[2] - node3[2]};
-  uvec c;
-  mp::DCross(a, b, c);
-  auto refuse = [&](const char* why) {
-    con::write("(' ERROR: 3 nodes sent to DSet_Sphere_2_Plane ',A,'.')", why);
-    const uvec* n[3] = {&node1, &node2, &node3};
-    for (int i = 0; i < 3; ++i) {
-      double lon, lat;
-      mp::DL45_To_L7(*n[i], lon, lat);
-      con::write("(' ',I1,': ',F10.4,'E, ',F9.4,'N')", i + 1, lon, lat);
-    }
-    con::Traceback();
-  };
-  // Nodes on one great circle (two of them at one place included) span a plane through the
-  // centre, d = 0, whichever way they run: the central projection would be 0 / 0. Rounding
-  // leaves d a few units of 1e-16 either side of 0, far below any real element's.
-  if (!(mp::DVec_Length(c) > 0.0)) refuse("lie on one great circle");
-  mp::DMake_Uvec(c, normal);
-  distance = mp::DDot(normal, node1);
-  if (std::fabs(distance) <= 1e-12) refuse("lie on one great circle");
-  if (distance < 0.0) refuse("not in counterclockwise order");
-  mp::DLocal_North_East(normal, north, east);
-}
-
-void DSphere_2_Plane(const uvec& p, const uvec& normal, double distance, const uvec& north, const uvec& east,
-                     double& x, double& y) {
-  double s = mp::DDot(p, normal);
-  if (s < 0.99 * distance || !(s > 0.0)) ai::fatal(" ERROR: Uvec sent to DSphere_2_Plane is not in triangle.");
-  double f = distance / s;
-  uvec q{f * p[0] - distance * normal[0], f * p[1] - distance * normal[1], f * p[2] - distance * normal[2]};
-  const double R = mp::state().mp_radius_meters;
-  x = R * mp::DDot(q, east);
-  y = R * mp::DDot(q, north);
-}
-
-void DPlane_2_Sphere(double x, double y, const uvec& normal, double distance, const uvec& north,
-                     const uvec& east, uvec& p) {
-  const double R = mp::state().mp_radius_meters;
-  double a = x / R, b = y / R;
-  uvec v{a * east[0] + b * north[0] + distance * normal[0], a * east[1] + b * north[1] + distance * normal[1],
-         a * east[2] + b * north[2] + distance * normal[2]};
-  mp::DMake_Uvec(v, p);
 }
 
 }  // namespace fp

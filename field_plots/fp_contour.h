@@ -91,19 +91,7 @@ void DParabola_to_Bezier(double x0, double y0, double xm, double ym, double x1, 
 void DParabola_Crossings(double f0, double fm, double f1, double target, int& count,
                          double& s_first, double& s_second);
 
-// ---- contouring on 3-node triangles (contour3.cpp) -------------------------------------------
-// One triangle of a linear field: band fills and contour lines by `group` (0 both, 1 fills,
-// 2 lines); running_min/max widened by the corner values.
-void DContour_3Node_Scalar_in_Plane(double x1, double y1, double x2, double y2, double x3,
-                                    double y3, double value1, double value2, double value3,
-                                    double& running_min, double& running_max,
-                                    double contour_interval, double midspectrum_value,
-                                    bool low_is_blue, int group, bool skip_zero_contour = false);
-void DContour_3Node_Scalar_on_Sphere(const mp::uvec& node1, const mp::uvec& node2,
-                                     const mp::uvec& node3, double value1, double value2,
-                                     double value3, double& running_min, double& running_max,
-                                     double contour_interval, double midspectrum_value,
-                                     bool low_is_blue, int group, bool skip_zero_contour = false);
+// ---- shared by the contourers (contour_core.cpp; its internal pieces in contour_core.h) -----
 // The power of two by which contouring brings a field to unit size when its largest value or
 // interval lies beyond 2^64 or below 2^-64 in magnitude (products of its values would overflow,
 // or underflow to zero), else 1. Scaling every value, the interval and the mid value alike by
@@ -119,7 +107,21 @@ void DSphere_2_Plane(const mp::uvec& p, const mp::uvec& normal, double distance,
 void DPlane_2_Sphere(double x, double y, const mp::uvec& normal, double distance,
                      const mp::uvec& north, const mp::uvec& east, mp::uvec& p);
 
-// ---- velocity-field contouring on spherical triangles (contour_velocity.cpp) -----------------
+// ---- contouring on 3-node triangles (contour3.cpp) -------------------------------------------
+// One triangle of a linear field: band fills and contour lines by `group` (0 both, 1 fills,
+// 2 lines); running_min/max widened by the corner values.
+void DContour_3Node_Scalar_in_Plane(double x1, double y1, double x2, double y2, double x3,
+                                    double y3, double value1, double value2, double value3,
+                                    double& running_min, double& running_max,
+                                    double contour_interval, double midspectrum_value,
+                                    bool low_is_blue, int group, bool skip_zero_contour = false);
+void DContour_3Node_Scalar_on_Sphere(const mp::uvec& node1, const mp::uvec& node2,
+                                     const mp::uvec& node3, double value1, double value2,
+                                     double value3, double& running_min, double& running_max,
+                                     double contour_interval, double midspectrum_value,
+                                     bool low_is_blue, int group, bool skip_zero_contour = false);
+
+// ---- velocity-field contouring on spherical triangles (contour_velocity*.cpp) ----------------
 // Colours and contours the speed of a velocity field given by (south, east) components at
 // the three counter-clockwise nodes of one spherical triangle.
 void Contour_3Node_Sphere_Velocity(const mp::uvec& node1, const mp::uvec& node2,
@@ -148,7 +150,7 @@ void DCross_Great_Circles(const mp::uvec& p1, double south, double east, const m
 // count + 1; fatal when the velocity contourer's work space (1000 entries) is full.
 void DNext_WorkSpace_Point(int& count);
 
-// ---- contouring on 6-node plane triangles (contour6.cpp) -------------------------------------
+// ---- contouring on 6-node plane triangles (contour6*.cpp) ------------------------------------
 // points: x1, y1, ..., x6, y6 (corners 1..3, then midsides 4 (1-2), 5 (2-3), 6 (3-1)), in
 // map-plane metres; values in the same order. positive_field: a magnitude (no level-0 line,
 // no band below interval / 2, running_min never below 0).

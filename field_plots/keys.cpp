@@ -115,4 +115,19 @@ void check_bottom_space(double xl, double xr, double yb, double yt, std::size_t 
   }
 }
 
+double bottom_bar(double xl, double xr, double units_length, double length, double longest, double& x0,
+                  double& x1) {
+  const double room = xr - 0.5 * F * (units_length + 19) - xl;
+  const double L = std::min({length, room, longest});
+  x0 = L == room ? (xl + xr - 0.5 * F * (units_length + 1) - L) / 2 : (xl + xr - L) / 2;
+  x1 = x0 + L;
+  return L;
+}
+
+void bottom_bar_rows(bool all_labelled, double& y0, double& y1) {
+  const ai::State& a = ai::state();
+  y0 = all_labelled ? a.ai_page_bottom + F : a.ai_page_bottom + 2 * F;
+  y1 = y0 + std::min(28.0, a.ai_window_bottom - (all_labelled ? 2 : 3) * F - a.ai_page_bottom);
+}
+
 }  // namespace fp::keys

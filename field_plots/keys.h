@@ -40,6 +40,15 @@ void text(double x, double y, double x_justify, double y_shift, std::string_view
 void check_right_space(double xl, double xr, double yb, double yt);
 void check_bottom_space(double xl, double xr, double yb, double yt, std::size_t units_length);
 
+// The bar of a bottom key: `length` long, unless the room beside its labels and units
+// (units_length characters) or `longest` is shorter, centred in the frame xl..xr (beside
+// the units when the room decides). Returns the length; x0, x1 its ends.
+double bottom_bar(double xl, double xr, double units_length, double length, double longest, double& x0,
+                  double& x1);
+// The bottom and top of that bar: one row of labels below it above the page bottom (two
+// when not every level is labelled), up to 28 points tall, below the map window.
+void bottom_bar_rows(bool all_labelled, double& y0, double& y1);
+
 std::string_view trim_right(std::string_view s);
 
 // (v - blue) / (red - blue) clamped to [0, 1], computed so that it cannot overflow; with

@@ -145,17 +145,14 @@ void DBar_in_BottomLegend(double low_value, double high_value, double contour_in
   const double low = low_value, high = high_value, ci = contour_interval;
   const keys::Levels lv = keys::levels(low, high, ci, "DBar_in_BottomLegend");
 
-  const double room = xr - 0.5 * F * (n + 19) - xl;
-  const double L = std::min({5 * F * (high - low) / ci, room, 1152.0});
-  const double x0 = L == room ? (xl + xr - 0.5 * F * (n + 1) - L) / 2 : (xl + xr - L) / 2;
-  const double x1 = x0 + L;
+  double x0, x1;
+  const double L = keys::bottom_bar(xl, xr, n, 5 * F * (high - low) / ci, 1152.0, x0, x1);
   const bool wide = keys::wide_labels(lv, ci);
   const std::size_t m = keys::label_room(lv, ci, low, high, wide);
   const bool all_labelled =
       high == low || 0.5 * F * static_cast<double>(m) <= ci * L / (high - low);
-  const double y0 = all_labelled ? a.ai_page_bottom + F : a.ai_page_bottom + 2 * F;
-  const double y1 =
-      y0 + std::min(28.0, a.ai_window_bottom - (all_labelled ? 2 : 3) * F - a.ai_page_bottom);
+  double y0, y1;
+  keys::bottom_bar_rows(all_labelled, y0, y1);
   const Bar bar{false, x0, x1, y0, y1, low, high};
 
   ai::DBegin_Group();

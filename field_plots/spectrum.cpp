@@ -196,19 +196,16 @@ void DSpectrum_in_BottomLegend(double low_value, double high_value, std::string_
   check_tick_interval(mode, t, "DSpectrum_in_BottomLegend");
   const keys::Levels lv = keys::levels(low, high, t, "DSpectrum_in_BottomLegend");
 
-  const double room = xr - 0.5 * F * (n + 19) - xl;
-  const double L = std::min({5 * F * (high - low) / t, room, 720.0});
-  const double x0 = L == room ? (xl + xr - 0.5 * F * (n + 1) - L) / 2 : (xl + xr - L) / 2;
-  const double x1 = x0 + L;
+  double x0, x1;
+  const double L = keys::bottom_bar(xl, xr, n, 5 * F * (high - low) / t, 720.0, x0, x1);
   const bool wide = keys::wide_labels(lv, t);
   const std::size_t m = keys::label_room(lv, t, low, high, wide);
   const double need = 0.5 * F * static_cast<double>(m);
   const double band = high > low ? t * L / (high - low) : 0;
   const bool all_labelled = high == low || need <= band;
   const long long every = all_labelled ? 1 : static_cast<long long>(std::ceil(need / band));
-  const double y0 = all_labelled ? a.ai_page_bottom + F : a.ai_page_bottom + 2 * F;
-  const double y1 =
-      y0 + std::min(28.0, a.ai_window_bottom - (all_labelled ? 2 : 3) * F - a.ai_page_bottom);
+  double y0, y1;
+  keys::bottom_bar_rows(all_labelled, y0, y1);
   draw_spectrum({low, high, mode, blue_value, red_value, shaded_relief, t, midspectrum_value,
                  low_is_blue},
                 false, x0, x1, y0, y1, lv, all_labelled, every, wide, units);

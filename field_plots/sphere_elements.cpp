@@ -6,6 +6,7 @@
 
 #include "ai_writer/ai.h"
 #include "console/con.h"
+#include "field_plots/contour_core.h"
 #include "field_plots/fp.h"
 #include "field_plots/fp_contour.h"
 #include "field_plots/vec3.h"
@@ -95,10 +96,7 @@ void DNodal_Functions_Sphere(int element, const uvec& node1, const uvec& node2, 
 }
 
 double DChord_Triangle_Area(const uvec& u1, const uvec& u2, const uvec& u3) {
-  uvec c = cross(sub(u2, u1), sub(u3, u2));
-  uvec s{u1[0] + u2[0] + u3[0], u1[1] + u2[1] + u3[1], u1[2] + u2[2] + u3[2]};
-  if (mp::DDot(s, c) > 0.0) return 0.5 * mp::DVec_Length(c);
-  ai::fatal(" ERROR: Spherical triangle has non-positive area.");
+  return 0.5 * contouring::twice_chord_area(u1, u2, u3);
 }
 
 void DThin_Points(std::span<const uvec> points, int N, int thinner, std::vector<bool>& keep) {
