@@ -118,11 +118,9 @@ struct Side_Crossing {
   bool rising;  // the speed rises through the level going from P to Q
 };
 
-// The crossings of `level` on the side, given the signs of speed - level at P and Q (0 at a
-// node on the level, which is no crossing of the side).
-void crossings_of(const Side_Speed& side, double level, int sign_P, int sign_Q, std::vector<Side_Crossing>& out,
-                  Work& w) {
-  const std::array<double, 5> g = side.of_level(level);
+// 0, the points where the quartic g turns within (0, 1), and 1: between two of them g is
+// monotone.
+std::vector<double> turns_of(const std::array<double, 5>& g) {
   // Where the slope turns: the roots of the second derivative split [0, 1] into pieces on
   // which the slope is monotone, so each holds at most one turning point.
   std::vector<double> cuts{0.0};
@@ -151,6 +149,15 @@ void crossings_of(const Side_Speed& side, double level, int sign_P, int sign_Q, 
     if (sa != 0 && sb != 0 && sa != sb) turns.push_back(bisect(g1, cuts[i], cuts[i + 1], sa));
   }
   turns.push_back(1.0);
+  return turns;
+}
+
+// The crossings of `level` on the side, given the signs of speed - level at P and Q (0 at a
+// node on the level, which is no crossing of the side).
+void crossings_of(const Side_Speed& side, double level, int sign_P, int sign_Q, std::vector<Side_Crossing>& out,
+                  Work& w) {
+  const std::array<double, 5> g = side.of_level(level);
+  const std::vector<double> turns = turns_of(g);
   auto g0 = [&](double u) { return Side_Speed::value(g, u); };
   for (std::size_t i = 0; i + 1 < turns.size(); ++i) {
     const double a = turns[i], b = turns[i + 1];
@@ -160,6 +167,20 @@ void crossings_of(const Side_Speed& side, double level, int sign_P, int sign_Q, 
     out.push_back({bisect(g0, a, b, sa), level, sb > 0});
   }
 }
+
+// A speed the side never goes below: the least of |q x Mq|^2 (at an end or where it turns)
+// over the most of |q|^2 (at an end, as it is convex). No level below it crosses the side.
+double lowest_speed_bound(const Side_Speed& side) {
+  const std::array<double, 5> f{side.F[0], side.F[1], side.F[2], side.F[3], side.F[4]};
+  double least = std::numeric_limits<double>::infinity();
+  for (const double u : turns_of(f)) least = std::min(least, Side_Speed::value(f, u));
+  const double most_b = std::max(side.B[0], side.B[0] + side.B[1] + side.B[2]);
+  return std::sqrt(std::max(least, 0.0)) / most_b;
+}
+
+// More levels than this along one side means an interval far too small for the field; the
+// drawing would not finish in any useful time.
+constexpr double most_levels = 100000;
 
 }  // namespace
 
@@ -238,7 +259,17 @@ void walk_side(const Element& el, const uvec& P, const uvec& Q, const uvec& T, d
   std::vector<Side_Crossing> found;
   w.n_cross = 0;
   const double on_P = node_level(sP, interval), on_Q = node_level(sQ, interval);
-  for (int j = 1, last = con::DFloor_Int(high / interval) + 1; j <= last; ++j) {
+  // From a level or two below the least speed the side can have (the levels under it cross
+  // nothing: a speed far above the interval would otherwise have every level from the first
+  // tried) to one above the highest sampled.
+  const double first = std::max(1.0, std::floor(lowest_speed_bound(side) / interval) - 2);
+  const double last = std::floor(high / interval) + 1;
+  if (last - first > most_levels) {
+    con::write("(' ERROR: Contour interval is too small: more than ',I6,' levels cross one triangle in ',A,'.')",
+               static_cast<long long>(most_levels), "Contour_3Node_Sphere_Velocity");
+    con::Traceback();
+  }
+  for (double j = first; j <= last; ++j) {
     const double level = j * interval;
     crossings_of(side, level, level == on_P ? 0 : sign_of(sP - level), level == on_Q ? 0 : sign_of(sQ - level),
                  found, w);

@@ -100,6 +100,41 @@ TEST_F(Extremes, FieldsNearTheEndsOfTheDoubleRangeDrawAsTheirUnitCopies) {
   }
 }
 
+// Speeds far above the interval: a side is walked only over the levels its speed can reach,
+// so a field of 1e7 mm/a in steps of 1 draws at once, where every level from the first was
+// tried; a field of 5e80 in steps of 0.1 crosses more levels than any drawing can take and
+// is refused, where the walk went on for ever.
+TEST_F(Extremes, VelocitiesFarAboveTheirIntervalDrawOrAreRefused) {
+  ai::reset();
+  mp::reset();
+  ASSERT_TRUE(test_common::begin_page(path("far_above.ai")));
+  rmin = std::numeric_limits<double>::infinity(), rmax = -rmin;
+  // One direction on an element of a few metres (whose nodes' frames turn by a hair):
+  // speeds 1e7 + 2, 1e7 + 5 and 1e7 + 7.5 at the nodes.
+  mp::DSet_Zoom(1e3);
+  mp::DSet_Orthographic(6371000, lonlat(0.00002, 0.00002));
+  const uvec a = lonlat(0, 0), b = lonlat(0.00005, 0), c = lonlat(0, 0.00005);
+  try {
+    fp::Contour_3Node_Sphere_Velocity(a, b, c, -(1e7 + 2), 0, -(1e7 + 5), 0, -(1e7 + 7.5), 0, rmin, rmax, 1, 1e7,
+                                      false, 0);
+  } catch (...) {
+    FAIL() << screen;
+  }
+  EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+  EXPECT_NEAR(rmin, 1e7 + 2, 1e-3);
+  EXPECT_NEAR(rmax, 1e7 + 7.5, 1e-3);
+  expect_fatal(
+      [&] {
+        fp::Contour_3Node_Sphere_Velocity(lonlat(0, 0), lonlat(4, 0), lonlat(0, 4), 5e80, 1e80, 4e80, -2e80, 6e80, 0,
+                                          rmin, rmax, 0.1, 0, false, 0);
+      },
+      " ERROR: Contour interval is too small: more than 100000 levels cross one triangle in "
+      "Contour_3Node_Sphere_Velocity.");
+  ai::DEnd_Page();
+  // the bands between the levels 1e7 + 3 .. 1e7 + 7, and the lines on them
+  EXPECT_GE(paths_of(read_records(path("far_above.ai"))).size(), 5u);
+}
+
 // Nodes that span no triangle on the sphere (three on one great circle, two at one place)
 // are refused as such by every routine that takes the plane of the nodes; nodes running the
 // other way are still refused as clockwise.
