@@ -521,4 +521,238 @@ TEST_F(Sweep, SmallCirclesAreDrawnWhereTheyAre) {
   next_page();
 }
 
+
+// ---- areas and arcs at the rind's walls -------------------------------------------------
+
+// A map from the sweep's list by name.
+Map_Setup setup_named(const std::string& name) {
+  for (const Map_Setup& m : setups())
+    if (m.name == name) return m;
+  ADD_FAILURE() << "no set-up " << name;
+  return setups().front();
+}
+
+// A closed outline through the places given, along great circles, filled and traced.
+void outline(const std::vector<LonLat>& corners) {
+  mp::DNew_L67_Path(7, corners[0][0], corners[0][1]);
+  for (std::size_t i = 1; i < corners.size(); ++i) mp::DGreat_To_L67(corners[i][0], corners[i][1]);
+  mp::DEnd_L67_Path(true, false, true, true);
+}
+
+// Nonzero winding of the closed outline through `corners` (great circles between them)
+// about a place, counted in the longitude-latitude plane of densely sampled arcs: the
+// fill of the unclipped outline as a plane map of that region shows it.
+struct Outline_Fill {
+  std::vector<LonLat> ring;  // sampled, closed
+  explicit Outline_Fill(const std::vector<LonLat>& corners) {
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      uvec a = at(corners[i][0], corners[i][1]), b = at(corners[(i + 1) % corners.size()][0],
+                                                         corners[(i + 1) % corners.size()][1]);
+      double angle = mp::DArc(a, b);
+      constexpr int samples = 64;
+      for (int k = 0; k < samples; ++k) {
+        double t = angle * k / samples;
+        double wa = std::sin(angle - t) / std::sin(angle), wb = std::sin(t) / std::sin(angle);
+        uvec p{wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2]};
+        double lon, lat;
+        mp::DL45_To_L7(p, lon, lat);
+        ring.push_back({lon, lat});
+      }
+    }
+    ring.push_back(ring.front());
+  }
+  bool operator()(double lon, double lat) const {
+    int winding = 0;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+      const LonLat &a = ring[i], &b = ring[i + 1];
+      double side = (b[0] - a[0]) * (lat - a[1]) - (lon - a[0]) * (b[1] - a[1]);
+      if (a[1] <= lat && b[1] > lat && side > 0) ++winding;
+      if (a[1] > lat && b[1] <= lat && side < 0) --winding;
+    }
+    return winding != 0;
+  }
+};
+
+// Draws on a fresh page of the set-up, renders it and compares the fill with the regions
+// (a place inside any is to be filled where the rind shows it). No stop allowed.
+class Areas : public Sweep {
+ protected:
+  int pages = 0;
+  void check_fill(const Map_Setup& s, const std::function<void()>& draw, const std::vector<Region>& regions,
+                  bool expect_something) {
+    if (pages++ > 0) next_page();
+    mp::DSet_Zoom(s.scale);
+    bool drawn = false;
+    no_stop(s.name, [&] {
+      s.set();
+      red_fill();
+      draw();
+      drawn = true;
+    });
+    if (!drawn) return;
+    Image img = finish_and_render();
+    int inside = 0;
+    EXPECT_EQ(mask_mismatches(img, s, regions, s.scale, inside), 0);
+    if (expect_something) EXPECT_GT(inside, 0);
+  }
+  void TearDown() override {
+    next_page();
+    Sweep::TearDown();
+  }
+};
+
+Region in_cap(const uvec& centre, double radius_deg) {
+  return [=](double lon, double lat) { return mp::DArc(centre, at(lon, lat)) / d2r < radius_deg; };
+}
+
+Map_Setup azimuthal_at(const char* name, void (*set)(double, const uvec&, mp::opt, mp::opt, mp::opt),
+                       const char* proj, double lon, double lat) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%s +lon_0=%g +lat_0=%g +R=6371000", proj, lon, lat);
+  return {std::string(name) + " at " + std::to_string(lon) + "," + std::to_string(lat),
+          [=] { set(R, at(lon, lat), {}, {}, {}); }, b, 0, lon, lat, 60};
+}
+
+Map_Setup polyconic_at(double lon, double lat) {
+  char b[200];
+  std::snprintf(b, sizeof b, "+proj=poly +lon_0=%g +lat_0=%g +R=6371000", lon, lat);
+  return {"Polyconic at " + std::to_string(lat), [=] { mp::DSet_Polyconic(R, at(lon, lat), north); }, b, 0, lon,
+          lat, 40};
+}
+
+// Outlines wholly beyond the rind round the whole visible region fill all of it; caps in
+// the azimuthals' margin past 90 degrees about the antipode leave the disc empty; a comb
+// that leaves the rind 21 times; the bow-tie that crosses itself in the Mercator's polar
+// cap fills both of its lobes up to the cap's wall.
+TEST_F(Areas, OutlinesRoundAndBeyondTheRind) {
+  struct Row {
+    Map_Setup map;
+    std::function<void()> draw;
+    std::vector<Region> regions;
+    bool something;
+  };
+  const uvec gnomonic_centre = at(20, 30), poly_cap = at(0, 45);
+  const Map_Setup mercator = setup_named("Mercator");
+  std::vector<LonLat> comb{{-50, 55}};
+  for (int t = 0; t < 21; ++t) {
+    double left = -50 + 4.0 * t;
+    comb.push_back({left, 62});
+    comb.push_back({left, 75});
+    comb.push_back({left + 2, 75});
+    comb.push_back({left + 2, 62});
+  }
+  comb.push_back({34, 62});
+  comb.push_back({34, 55});
+  const std::vector<LonLat> bow_tie{{-10, 60}, {10, 75}, {10, 60}, {-10, 75}};
+  const Row rows[] = {
+      {azimuthal_at("gnomonic", mp::DSet_Gnomonic, "+proj=gnom", 20, 30),
+       [=] { cap(gnomonic_centre, 80, false, true, true); }, {in_cap(gnomonic_centre, 80)}, true},
+      {azimuthal_at("gnomonic", mp::DSet_Gnomonic, "+proj=gnom", 0, 90),
+       [] { outline({{0, 10}, {90, 10}, {180, 10}, {270, 10}}); },
+       {[](double lon, double lat) {  // left of all four great circles
+         uvec p = at(lon, lat);
+         for (int k = 0; k < 4; ++k) {
+           uvec a = at(90 * k, 10), b = at(90 * (k + 1), 10);
+           uvec n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+           if (mp::DDot(n, p) <= 0) return false;
+         }
+         return true;
+       }},
+       true},
+      {polyconic_at(0, 30), [=] { cap(poly_cap, 85, false, true, true); }, {in_cap(poly_cap, 85)}, true},
+      {polyconic_at(0, 30), [=] { cap(poly_cap, 89, false, true, true); }, {in_cap(poly_cap, 89)}, true},
+      {azimuthal_at("stereographic", mp::DSet_Stereographic, "+proj=stere +k_0=1", 0, 0),
+       [] { cap(at(180, 0), 89.95, false, true, true); }, {in_cap(at(180, 0), 89.95)}, false},
+      {azimuthal_at("orthographic", mp::DSet_Orthographic, "+proj=ortho", 0, 0),
+       [] { cap(at(180, 0), 89.5, false, true, true); }, {in_cap(at(180, 0), 89.5)}, false},
+      {mercator, [=] { outline(comb); }, {Outline_Fill(comb)}, true},
+      {mercator, [=] { outline(bow_tie); }, {Outline_Fill(bow_tie)}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.map.name);
+    check_fill(r.map, r.draw, r.regions, r.something);
+  }
+}
+
+// Caps of 75 to 90 degrees about the projection point and about its antipode, on every
+// azimuthal map and the gnomonic (at one of the sweep's three centres, taken by the seed)
+// and the polyconic, against a point-in-cap test.
+TEST_F(Areas, CapsAboutTheCentreAndTheAntipode) {
+  std::mt19937 gen(2424);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double radii[] = {75, 80, 85, 88, 89, 89.5, 89.9, 89.95, 89.99, 90};
+  std::string last_kind;
+  int centre = 0, wanted = 0;
+  for (const Map_Setup& s : setups()) {
+    const std::string kind = s.proj.substr(0, s.proj.find(' '));
+    if (kind != "+proj=stere" && kind != "+proj=laea" && kind != "+proj=aeqd" && kind != "+proj=ortho" &&
+        kind != "+proj=gnom" && kind != "+proj=poly")
+      continue;
+    if (kind != last_kind) {
+      last_kind = kind;
+      centre = 0;
+      wanted = static_cast<int>(u(gen) * 3);
+    }
+    if (kind != "+proj=poly" && centre++ != wanted) continue;
+    for (bool antipode : {false, true}) {
+      double r = radii[static_cast<int>(u(gen) * 10)];
+      uvec c = at(s.lon, s.lat);
+      if (antipode) c = {-c[0], -c[1], -c[2]};
+      SCOPED_TRACE(testing::Message() << s.name << (antipode ? " antipode" : " centre") << " radius " << r);
+      check_fill(s, [&] { cap(c, r, false, true, true); }, {in_cap(c, r)}, !antipode);
+    }
+  }
+}
+
+// Combs of 1 to 100 teeth from a base inside a Mercator map into its polar cap.
+TEST_F(Areas, CombsIntoThePolarCap) {
+  std::mt19937 gen(2425);
+  std::uniform_int_distribution<int> teeth(1, 100);
+  const Map_Setup s = setup_named("Mercator");
+  for (int round = 0; round < 4; ++round) {
+    int k = round == 0 ? 100 : teeth(gen);
+    SCOPED_TRACE(k);
+    double width = 100.0 / (2 * k + 1);
+    std::vector<LonLat> comb{{-30, 55}};
+    for (int t = 0; t < k; ++t) {
+      double left = -30 + width * (2 * t + 1);
+      comb.push_back({left, 62});
+      comb.push_back({left, 75});
+      comb.push_back({left + width, 75});
+      comb.push_back({left + width, 62});
+    }
+    comb.push_back({70, 62});
+    comb.push_back({70, 55});
+    check_fill(s, [&] { outline(comb); }, {Outline_Fill(comb)}, true);
+  }
+}
+
+// Outlines of 4 to 9 corners in random order (most cross themselves) through the polar
+// cap of a Mercator map, four to a page, against the nonzero fill of the unclipped
+// outline.
+TEST_F(Areas, SelfCrossingOutlinesThroughTheRind) {
+  std::mt19937 gen(2426);
+  std::uniform_real_distribution<double> u(0, 1);
+  const Map_Setup s = setup_named("Mercator");
+  for (int page = 0; page < 8; ++page) {
+    std::vector<std::vector<LonLat>> shapes;
+    std::vector<Region> regions;
+    for (int k = 0; k < 4; ++k) {
+      int corners = 4 + static_cast<int>(u(gen) * 6);
+      double lon0 = -130 + 70 * k;
+      std::vector<LonLat> shape;
+      for (int i = 0; i < corners; ++i) shape.push_back({lon0 + 40 * u(gen), 50 + 35 * u(gen)});
+      shapes.push_back(shape);
+      regions.push_back(Outline_Fill(shape));
+    }
+    std::ostringstream what;
+    for (const auto& shape : shapes) {
+      what << "\n";
+      for (const auto& p : shape) what << " (" << p[0] << ", " << p[1] << ")";
+    }
+    SCOPED_TRACE(what.str());
+    check_fill(s, [&] { for (const auto& shape : shapes) outline(shape); }, regions, true);
+  }
+}
+
 }  // namespace
