@@ -172,6 +172,9 @@ double position_on_rind(const uvec& v) {
   con::Traceback();
 }
 
+// Radii of a small circle's two ends that differ by more than this are two circles.
+constexpr double radial_gap = 1e-9;
+
 // Builds the refined copy of the source in the work slot; returns the stay-inside flag.
 bool refine(int source, Refiner& out) {
   const ai::State& page = ai::state();
@@ -184,20 +187,19 @@ bool refine(int source, Refiner& out) {
   bool stay_inside = inside(cC);
 
   double frac[8], pos[8], px[8], py[8], pz[8];
-  for (int k = 1; k <= n; ++k) {
-    const ai::segment_record& r = data[k];
-    bool small = curved[k] != 0;
-    uvec pole, E;
+  // Cuts the arc from the current point C to E: about small_pole, or along the great
+  // circle when there is none.
+  auto cut = [&](const uvec& E, const uvec* small_pole) {
+    const bool small = small_pole != nullptr;
+    uvec pole;
     double radius;
     bool whole = false;
     if (small) {
-      pole = at(r, 0);
-      E = at(r, 3);
+      pole = *small_pole;
       radius = DArc(pole, E);
       whole = same(E, C);
     } else {
-      E = at(r, 0);
-      if (same(E, C)) continue;  // a repeated point: no arc to cut
+      if (same(E, C)) return;  // a repeated point: no arc to cut
       uvec nv = cross(C, E);
       if (DVec_Length(nv) == 0.0) {
         uvec v = std::fabs(E[2]) > 0.999 ? uvec{1, 0, 0} : uvec{0, 0, 1};
@@ -291,6 +293,25 @@ bool refine(int source, Refiner& out) {
     }
     C = E;
     cC = cE;
+  };
+  for (int k = 1; k <= n; ++k) {
+    const ai::segment_record& r = data[k];
+    if (curved[k] == 0) {
+      cut(at(r, 0), nullptr);
+      continue;
+    }
+    // A small circle whose start lies off the circle through its end (its radii differ by
+    // more than rounding) reaches that circle first, along the great circle through its
+    // pole: every piece then lies on the circle its crossings are found on, and a start
+    // near a wall or the seam is cut where the drawn line really crosses.
+    const uvec pole = at(r, 0), E = at(r, 3);
+    const double radius = DArc(pole, E);
+    if (!same(E, C) && std::fabs(DArc(pole, C) - radius) > radial_gap) {
+      uvec scratch, on_circle;
+      DTravel(DRelative_Compass(pole, C), pole, radius, scratch, on_circle);
+      cut(on_circle, nullptr);
+    }
+    cut(E, &pole);
   }
   // A closed outline ends where it starts: a crossing found at the start is the end's too.
   int n_refined = out.count();
