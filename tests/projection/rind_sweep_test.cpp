@@ -754,11 +754,12 @@ Map_Setup setup_named(const std::string& name) {
   return setups().front();
 }
 
-// A closed outline through the places given, along great circles, filled and traced.
-void outline(const std::vector<LonLat>& corners) {
+// A closed outline through the places given, along great circles, filled (and stroked
+// when asked) and traced.
+void outline(const std::vector<LonLat>& corners, bool stroke = false) {
   mp::DNew_L67_Path(7, corners[0][0], corners[0][1]);
   for (std::size_t i = 1; i < corners.size(); ++i) mp::DGreat_To_L67(corners[i][0], corners[i][1]);
-  mp::DEnd_L67_Path(true, false, true, true);
+  mp::DEnd_L67_Path(true, stroke, true, true);
 }
 
 // Nonzero winding of the closed outline through `corners` (great circles between them)
@@ -952,8 +953,8 @@ TEST_F(Areas, CombsIntoThePolarCap) {
 }
 
 // Outlines of 4 to 9 corners in random order (most cross themselves) through the polar
-// cap of a Mercator map, four to a page, against the nonzero fill of the unclipped
-// outline.
+// cap of a Mercator map, four to a page (two of them stroked too, in lines too thin for
+// the mask to see), against the nonzero fill of the unclipped outline.
 TEST_F(Areas, SelfCrossingOutlinesThroughTheRind) {
   std::mt19937 gen(2426);
   std::uniform_real_distribution<double> u(0, 1);
@@ -975,7 +976,10 @@ TEST_F(Areas, SelfCrossingOutlinesThroughTheRind) {
       for (const auto& p : shape) what << " (" << p[0] << ", " << p[1] << ")";
     }
     SCOPED_TRACE(what.str());
-    check_fill(s, [&] { for (const auto& shape : shapes) outline(shape); }, regions, true);
+    check_fill(s, [&] {
+      ai::DSet_Line_Style(0.1, false);
+      for (std::size_t k = 0; k < shapes.size(); ++k) outline(shapes[k], k % 2 == 1);
+    }, regions, true);
   }
 }
 
