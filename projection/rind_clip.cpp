@@ -792,8 +792,8 @@ double fraction_at(const Arc& arc, const uvec& x) {
 }
 
 // The crossings of the path in `slot` with itself. Segments are paired only when balls
-// round them overlap, found by a sweep along x, so that a long outline costs little more
-// than its length. A crossing at a segment's start belongs to the segment before (it is
+// round them overlap, found by a sweep along one axis, so that a long outline costs little
+// more than its length. A crossing at a segment's start belongs to the segment before (it is
 // that segment's end); one at a segment's end is that end, bit for bit.
 void self_crossings(int slot, std::vector<Crossing>& found) {
   found.clear();
@@ -820,16 +820,28 @@ void self_crossings(int slot, std::vector<Crossing>& found) {
     }
     P = end_of(data[k], curved[k] != 0);
   }
-  std::sort(balls.begin(), balls.end(),
-            [](const Ball& p, const Ball& q) { return p.centre[0] - p.reach < q.centre[0] - q.reach; });
+  // Along the axis the outline spreads most on, so that few balls share a stretch of it.
+  double low[3] = {2, 2, 2}, high[3] = {-2, -2, -2};
+  for (const Ball& b : balls)
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], b.centre[i]);
+      high[i] = std::max(high[i], b.centre[i]);
+    }
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (high[i] - low[i] > high[axis] - low[axis]) axis = i;
+  const int other1 = (axis + 1) % 3, other2 = (axis + 2) % 3;
+  std::sort(balls.begin(), balls.end(), [axis](const Ball& p, const Ball& q) {
+    return p.centre[axis] - p.reach < q.centre[axis] - q.reach;
+  });
   int id = 0;
   for (std::size_t i = 0; i < balls.size(); ++i) {
     const Ball& p = balls[i];
     for (std::size_t j = i + 1; j < balls.size(); ++j) {
       const Ball& q = balls[j];
-      if (q.centre[0] - q.reach > p.centre[0] + p.reach) break;
-      if (std::fabs(q.centre[1] - p.centre[1]) > p.reach + q.reach ||
-          std::fabs(q.centre[2] - p.centre[2]) > p.reach + q.reach)
+      if (q.centre[axis] - q.reach > p.centre[axis] + p.reach) break;
+      if (std::fabs(q.centre[other1] - p.centre[other1]) > p.reach + q.reach ||
+          std::fabs(q.centre[other2] - p.centre[other2]) > p.reach + q.reach)
         continue;
       bool overlap;
       int count;
