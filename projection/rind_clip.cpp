@@ -474,6 +474,20 @@ void filled(int source, int work, int n) {
   });
   alternate_at_ties(transitions);
   for (int k = 1; k <= n; ++k) w.done[k] = w.middle_class[k] == 'O';
+  // The exits by their point, for the look-up of each: the first in the list at a point.
+  static std::vector<int> exits;
+  exits.clear();
+  for (int t = 0; t < nt; ++t)
+    if (list[t].exit) exits.push_back(t);
+  auto before = [](const uvec& p, int i, const uvec& q, int j) {
+    return p[0] != q[0] ? p[0] < q[0] : p[1] != q[1] ? p[1] < q[1] : p[2] != q[2] ? p[2] < q[2] : i < j;
+  };
+  std::sort(exits.begin(), exits.end(), [&](int i, int j) { return before(list[i].point, i, list[j].point, j); });
+  auto exit_at = [&](const uvec& p) {
+    auto it = std::lower_bound(exits.begin(), exits.end(), -1,
+                               [&](int i, int) { return before(list[i].point, i, p, -1); });
+    return it != exits.end() && same(list[*it].point, p) ? *it : -1;
+  };
 
   const bool stroked = page.ai_path_stroked[source];
   bool polygon_open = false;
@@ -482,13 +496,17 @@ void filled(int source, int work, int n) {
   // the lap count only bounds them.
   int laps = 0;
   const int lap_limit = n + 4;
+  // A segment that is done, or is no start, never becomes one: each search goes on from
+  // where the last one stopped.
+  int search_from = 1;
   while (laps <= lap_limit) {
     int k0 = 0;
-    for (int k = 1; k <= n && k0 == 0; ++k) {
+    for (int k = search_from; k <= n && k0 == 0; ++k) {
       int before = k == 1 ? n : k - 1;
       if (!w.done[k] && w.middle_class[k] != 'O' && w.middle_class[before] == 'O') k0 = k;
     }
     if (k0 == 0) break;
+    search_from = k0;
     bool emitting = false;
     bool closed_one = false;
     for (int i = 0; i < n; ++i) {
@@ -508,9 +526,7 @@ void filled(int source, int work, int n) {
           w.done[k] = 1;
         }
       } else if (emitting) {
-        int j = -1;
-        for (int t = 0; t < nt && j < 0; ++t)
-          if (list[t].exit && same(list[t].point, start)) j = t;
+        int j = exit_at(start);
         if (j < 0) fatal(" ERROR: Boundary point not found in ordered list.");
         int next = (j + 1) % nt;
         for (int step = 1; step < nt && list[next].exit; ++step) next = (next + 1) % nt;
@@ -843,6 +859,21 @@ void self_crossings(int slot, std::vector<Crossing>& found) {
       if (std::fabs(q.centre[other1] - p.centre[other1]) > p.reach + q.reach ||
           std::fabs(q.centre[other2] - p.centre[other2]) > p.reach + q.reach)
         continue;
+      // Neighbours meet at their common vertex, which the arcs of a short segment place
+      // only to within the rounding of its pole; two great circles meet nowhere else.
+      const int n_balls = n;
+      const bool neighbours = std::abs(p.k - q.k) == 1 || std::abs(p.k - q.k) == n_balls - 1;
+      if (neighbours && !p.arc.small && !q.arc.small) continue;
+      // Two great-circle arcs meet only where each has its ends on the two sides of the
+      // other's plane (or on it).
+      if (!p.arc.small && !q.arc.small) {
+        constexpr double margin = 1e-12;
+        double q1 = DDot(p.arc.pole, q.arc.start), q2 = DDot(p.arc.pole, q.arc.end);
+        double p1 = DDot(q.arc.pole, p.arc.start), p2 = DDot(q.arc.pole, p.arc.end);
+        if ((q1 > margin && q2 > margin) || (q1 < -margin && q2 < -margin) || (p1 > margin && p2 > margin) ||
+            (p1 < -margin && p2 < -margin))
+          continue;
+      }
       bool overlap;
       int count;
       uvec x1, x2;
@@ -852,6 +883,11 @@ void self_crossings(int slot, std::vector<Crossing>& found) {
       for (int m = 0; m < count; ++m) {
         uvec x = m == 0 ? x1 : x2;
         if (coincide(x, p.arc.start) || coincide(x, q.arc.start)) continue;
+        if (neighbours) {
+          const bool p_first = std::abs(p.k - q.k) == 1 ? p.k < q.k : p.k > q.k;
+          const uvec& common = p_first ? p.arc.end : q.arc.end;
+          if (DVec_Length(minus(x, common)) <= 1e-9) continue;
+        }
         if (coincide(x, p.arc.end)) x = p.arc.end;
         else if (coincide(x, q.arc.end)) x = q.arc.end;
         found.push_back({p.k, coincide(x, p.arc.end) ? 1.0 : fraction_at(p.arc, x), x, id});
@@ -970,25 +1006,43 @@ void clip_self_crossing(int source, int work, std::vector<Crossing>& crossings) 
     page.ai_path_stroked[slot] = false;
     page.ai_path_filled[slot] = true;
   };
-  // The sense of each loop about its area, and a point on it.
+  // The sense of each loop about its area, a point on it, and a ball that holds the loop
+  // (when it is smaller than a hemisphere, it holds the loop's area too: a point outside
+  // it needs no further test).
   std::vector<int> sense(count);
-  std::vector<uvec> on_loop(count);
+  std::vector<uvec> on_loop(count), centre(count);
+  std::vector<double> reach(count);
   const int slot = ai::DFind_Free_Path_Slot();
   ai::take_slot(slot, 5);
   for (int i = 0; i < count; ++i) {
-    put(slot, loops[i]);
+    const Loop& loop = loops[i];
+    put(slot, loop);
     sense[i] = runs_clockwise(slot) ? -1 : 1;
     Arc arc;
-    const uvec P = at(loops[i].records[0], 0);
-    on_loop[i] = arc_of(loops[i].records[1], loops[i].curved[1] != 0, P, arc)
-                     ? arc_point(arc, 0.5 * (arc.a + arc.b))
-                     : P;
+    const uvec P = at(loop.records[0], 0);
+    on_loop[i] = arc_of(loop.records[1], loop.curved[1] != 0, P, arc) ? arc_point(arc, 0.5 * (arc.a + arc.b)) : P;
+    uvec sum{0, 0, 0};
+    for (std::size_t k = 0; k < loop.records.size(); ++k) sum = plus(sum, end_of(loop.records[k], loop.curved[k] != 0));
+    centre[i] = DVec_Length(sum) > 0.0 ? unit(sum) : P;
+    reach[i] = 0.0;
+    uvec Q = P;
+    for (std::size_t k = 1; k < loop.records.size(); ++k) {
+      const uvec E = end_of(loop.records[k], loop.curved[k] != 0);
+      reach[i] = std::max(reach[i], DVec_Length(minus(E, centre[i])));
+      if (loop.curved[k] && arc_of(loop.records[k], true, Q, arc)) reach[i] = 2.0;  // no bound taken
+      Q = E;
+    }
   }
   std::vector<int> winding(count, 0);
   for (int j = 0; j < count; ++j) {
-    put(slot, loops[j]);
-    for (int i = 0; i < count; ++i)
-      if (i != j && left_of(slot, on_loop[i]) == (sense[j] > 0)) winding[i] += sense[j];
+    const bool bounded = reach[j] < 1.4;  // a chord of less than 81 degrees
+    bool loaded = false;
+    for (int i = 0; i < count; ++i) {
+      if (i == j || (bounded && DVec_Length(minus(on_loop[i], centre[j])) > reach[j])) continue;
+      if (!loaded) put(slot, loops[j]);
+      loaded = true;
+      if (left_of(slot, on_loop[i]) == (sense[j] > 0)) winding[i] += sense[j];
+    }
   }
   ai::free_slot(slot);
   DProcess_L4_Paths();

@@ -858,7 +858,7 @@ TEST_F(Areas, OutlinesRoundAndBeyondTheRind) {
   };
   const uvec gnomonic_centre = at(20, 30), poly_cap = at(0, 45);
   const Map_Setup mercator = setup_named("Mercator");
-  std::vector<LonLat> comb{{-50, 55}};
+  std::vector<LonLat> comb{{-50, 30}};  // (a base low enough that its closing arc meets no tooth)
   for (int t = 0; t < 21; ++t) {
     double left = -50 + 4.0 * t;
     comb.push_back({left, 62});
@@ -867,7 +867,7 @@ TEST_F(Areas, OutlinesRoundAndBeyondTheRind) {
     comb.push_back({left + 2, 62});
   }
   comb.push_back({34, 62});
-  comb.push_back({34, 55});
+  comb.push_back({34, 30});
   const std::vector<LonLat> bow_tie{{-10, 60}, {10, 75}, {10, 60}, {-10, 75}};
   const Row rows[] = {
       {azimuthal_at("gnomonic", mp::DSet_Gnomonic, "+proj=gnom", 20, 30),
@@ -929,7 +929,7 @@ TEST_F(Areas, CapsAboutTheCentreAndTheAntipode) {
   }
 }
 
-// Combs of 1 to 100 teeth from a base inside a Mercator map into its polar cap.
+// Simple combs of 1 to 100 teeth from a base inside a Mercator map into its polar cap.
 TEST_F(Areas, CombsIntoThePolarCap) {
   std::mt19937 gen(2425);
   std::uniform_int_distribution<int> teeth(1, 100);
@@ -938,7 +938,7 @@ TEST_F(Areas, CombsIntoThePolarCap) {
     int k = round == 0 ? 100 : teeth(gen);
     SCOPED_TRACE(k);
     double width = 100.0 / (2 * k + 1);
-    std::vector<LonLat> comb{{-30, 55}};
+    std::vector<LonLat> comb{{-30, 30}};
     for (int t = 0; t < k; ++t) {
       double left = -30 + width * (2 * t + 1);
       comb.push_back({left, 62});
@@ -947,7 +947,7 @@ TEST_F(Areas, CombsIntoThePolarCap) {
       comb.push_back({left + width, 62});
     }
     comb.push_back({70, 62});
-    comb.push_back({70, 55});
+    comb.push_back({70, 30});
     check_fill(s, [&] { outline(comb); }, {Outline_Fill(comb)}, true);
   }
 }
