@@ -861,8 +861,7 @@ void self_crossings(int slot, std::vector<Crossing>& found) {
         continue;
       // Neighbours meet at their common vertex, which the arcs of a short segment place
       // only to within the rounding of its pole; two great circles meet nowhere else.
-      const int n_balls = n;
-      const bool neighbours = std::abs(p.k - q.k) == 1 || std::abs(p.k - q.k) == n_balls - 1;
+      const bool neighbours = std::abs(p.k - q.k) == 1 || std::abs(p.k - q.k) == n - 1;
       if (neighbours && !p.arc.small && !q.arc.small) continue;
       // Two great-circle arcs meet only where each has its ends on the two sides of the
       // other's plane (or on it).

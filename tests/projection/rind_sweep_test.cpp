@@ -890,6 +890,8 @@ TEST_F(Areas, OutlinesRoundAndBeyondTheRind) {
        [] { cap(at(180, 0), 89.95, false, true, true); }, {in_cap(at(180, 0), 89.95)}, false},
       {azimuthal_at("orthographic", mp::DSet_Orthographic, "+proj=ortho", 0, 0),
        [] { cap(at(180, 0), 89.5, false, true, true); }, {in_cap(at(180, 0), 89.5)}, false},
+      {azimuthal_at("orthographic, stroked too", mp::DSet_Orthographic, "+proj=ortho", 0, 0),
+       [] { cap(at(180, 0), 89.5, true, true, true); }, {in_cap(at(180, 0), 89.5)}, false},
       {mercator, [=] { outline(comb); }, {Outline_Fill(comb)}, true},
       {mercator, [=] { outline(bow_tie); }, {Outline_Fill(bow_tie)}, true},
   };
