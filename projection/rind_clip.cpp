@@ -16,7 +16,6 @@ using namespace detail;
 
 namespace {
 
-constexpr int inout_list_limit = 40;
 // Arc angles closer than this are one point: no piece of zero length is made.
 constexpr double same_angle = 1e-12;
 
@@ -97,9 +96,23 @@ void single_point(int slot) {
   }
 }
 
+// Appends a segment of the source (or a piece of one) to the open level-4 path. A
+// small-circle arc was accepted on its own level with the radii it has (levels 6 and 7
+// test none); cutting another segment of its path must not refuse it, so the radius test
+// is not made again here.
 void append_l45(const ai::segment_record& r, bool curved) {
-  if (curved) DSmall_To_L45(at(r, 0), at(r, 3));
-  else DGreat_To_L45(at(r, 0));
+  if (!curved) {
+    DGreat_To_L45(at(r, 0));
+    return;
+  }
+  ai::State& page = ai::state();
+  int slot = page.ai_open_slot;
+  if (page.ai_path_length[slot] >= ai::ai_longest) {
+    con::write("(' ERROR: Increase ai_longest from current ',I6)", ai::ai_longest);
+    con::Traceback();
+  }
+  ai::append_segment(slot, {r[0], r[1], r[2], r[3], r[4], r[5]}, true);
+  state().mp_l45_point = at(r, 3);
 }
 
 // Work arrays of the refined copy, per vertex (0..n) and per segment (1..n).
@@ -125,6 +138,7 @@ class Refiner {
   int count() const { return n_; }
 
   void start(const uvec& p) {
+    ai::state().ai_path_length[work_] = 0;
     ai::put_record(work_, 0, {p[0], p[1], p[2], 0, 0, 0}, false);
     w_.size_for(1);
     w_.vertex_class[0] = DRind_Status(p);
@@ -132,11 +146,9 @@ class Refiner {
     last_ = p;
   }
 
+  // The work slot grows with the copy: the pieces a long path is cut into are carried on
+  // in as many level-4 paths as they need.
   void add(const uvec& end, const uvec* pole, char end_class, double end_position, char middle) {
-    if (n_ >= ai::ai_longest) {
-      con::write("(' ERROR: Path length > ai_longest =',I6)", ai::ai_longest);
-      con::Traceback();
-    }
     if (pole) ai::append_segment(work_, {(*pole)[0], (*pole)[1], (*pole)[2], end[0], end[1], end[2]}, true);
     else ai::append_segment(work_, {end[0], end[1], end[2], 0, 0, 0}, false);
     ++n_;
@@ -208,13 +220,6 @@ double position_on_rind(const uvec& v) {
   return side == 0 ? 0.0 : rind_position(side, side_wall(side), v);
 }
 
-// A vertex that the point test puts just outside a wall it lies on, by a residue.
-constexpr double on_wall_gap = 1e-9;
-bool on_a_wall(const uvec& v) {
-  double gap;
-  return nearest_side(v, gap) != 0 && gap <= on_wall_gap;
-}
-
 [[noreturn]] void no_crossing(const uvec& a, char ca, const uvec& b, char cb) {
   double lon1, lat1, lon2, lat2;
   DL45_To_L7(a, lon1, lat1);
@@ -225,6 +230,9 @@ bool on_a_wall(const uvec& v) {
              lon1, lat1, std::string_view(&ca, 1), lon2, lat2, std::string_view(&cb, 1));
   con::Traceback();
 }
+
+// Radii of a small circle's two ends that differ by more than this are two circles.
+constexpr double radial_gap = 1e-9;
 
 // Builds the refined copy of the source in the work slot; returns the stay-inside flag.
 bool refine(int source, Refiner& out) {
@@ -238,20 +246,19 @@ bool refine(int source, Refiner& out) {
   bool stay_inside = inside(cC);
 
   double frac[8], pos[8], px[8], py[8], pz[8];
-  for (int k = 1; k <= n; ++k) {
-    const ai::segment_record& r = data[k];
-    bool small = curved[k] != 0;
-    uvec pole, E;
+  // Cuts the arc from the current point C to E: about small_pole, or along the great
+  // circle when there is none.
+  auto cut = [&](const uvec& E, const uvec* small_pole) {
+    const bool small = small_pole != nullptr;
+    uvec pole;
     double radius;
     bool whole = false;
     if (small) {
-      pole = at(r, 0);
-      E = at(r, 3);
+      pole = *small_pole;
       radius = DArc(pole, E);
       whole = same(E, C);
     } else {
-      E = at(r, 0);
-      if (same(E, C)) continue;  // a repeated point: no arc to cut
+      if (same(E, C)) return;  // a repeated point: no arc to cut
       uvec nv = cross(C, E);
       if (DVec_Length(nv) == 0.0) {
         uvec v = std::fabs(E[2]) > 0.999 ? uvec{1, 0, 0} : uvec{0, 0, 1};
@@ -293,21 +300,25 @@ bool refine(int source, Refiner& out) {
     }
     const uvec* piece_pole = small ? &pole : nullptr;
     if (found == 0) {
-      // An arc too short to have angles of its own counts as not crossing anything. An arc
-      // run along a wall has its ends on it, put inside or outside by a residue; the end
-      // called outside is on the rind.
+      // One end inside and the other outside, yet the arc's circle meets no wall between
+      // them: an end lies on a wall, or nearer to it than rounding or the difference of a
+      // small circle's two radii can tell (the circle through the end is not quite the
+      // circle through the start). That end is the crossing: the one nearer to a wall.
       double end_position = 0.0;
-      if (b > a && ((cC == 'I' && cE == 'O') || (cC == 'O' && cE == 'I'))) {
-        const uvec& outer = cC == 'O' ? C : E;
-        if (!on_a_wall(outer)) no_crossing(C, cC, E, cE);
-        if (cC == 'O') {
+      char middle = cE;
+      if ((cC == 'I' && cE == 'O') || (cC == 'O' && cE == 'I')) {
+        double gap_start, gap_end;
+        int side_start = nearest_side(C, gap_start), side_end = nearest_side(E, gap_end);
+        if (side_start == 0 && side_end == 0) no_crossing(C, cC, E, cE);
+        if (side_end == 0 || (side_start != 0 && gap_start <= gap_end)) {
           out.mark_last(position_on_rind(C));
         } else {
+          middle = cC;
           cE = 'B';
           end_position = position_on_rind(E);
         }
       }
-      out.add(E, piece_pole, cE, end_position, cE);
+      out.add(E, piece_pole, cE, end_position, middle);
     } else {
       stay_inside = false;
       if (found > 1) {
@@ -341,6 +352,25 @@ bool refine(int source, Refiner& out) {
     }
     C = E;
     cC = cE;
+  };
+  for (int k = 1; k <= n; ++k) {
+    const ai::segment_record& r = data[k];
+    if (curved[k] == 0) {
+      cut(at(r, 0), nullptr);
+      continue;
+    }
+    // A small circle whose start lies off the circle through its end (its radii differ by
+    // more than rounding) reaches that circle first, along the great circle through its
+    // pole: every piece then lies on the circle its crossings are found on, and a start
+    // near a wall or the seam is cut where the drawn line really crosses.
+    const uvec pole = at(r, 0), E = at(r, 3);
+    const double radius = DArc(pole, E);
+    if (!same(E, C) && std::fabs(DArc(pole, C) - radius) > radial_gap) {
+      uvec scratch, on_circle;
+      DTravel(DRelative_Compass(pole, C), pole, radius, scratch, on_circle);
+      cut(on_circle, nullptr);
+    }
+    cut(E, &pole);
   }
   // A closed outline ends where it starts: a crossing found at the start is the end's too.
   int n_refined = out.count();
@@ -369,6 +399,11 @@ void stroke_only(int source, int work, int n, bool stay_inside) {
       if (!open) {
         DNew_L45_Path(4, end_of(data[k - 1], k > 1 && curved[k - 1]));
         open = true;
+      } else if (page.ai_path_length[page.ai_open_slot] >= ai::ai_longest) {
+        // A line longer than one path holds goes on in the next.
+        const uvec here = state().mp_l45_point;
+        DEnd_L45_Path(false, true, false);
+        DNew_L45_Path(4, here);
       }
       append_l45(data[k], curved[k] != 0);
     } else if (open) {
@@ -408,9 +443,11 @@ void alternate_at_ties(std::span<Transition> t) {
   for (int done = 0, i = alone < nt ? (alone + 1) % nt : 0; done < nt;) {
     int j = i + 1;
     while (j < nt && tied(j)) ++j;
-    Transition kinds[2][inout_list_limit];
-    int count[2] = {0, 0}, used[2] = {0, 0};
-    for (int m = i; m < j; ++m) kinds[t[m].exit][count[t[m].exit]++] = t[m];
+    static std::vector<Transition> kinds[2];
+    kinds[0].clear();
+    kinds[1].clear();
+    for (int m = i; m < j; ++m) kinds[t[m].exit].push_back(t[m]);
+    int count[2] = {static_cast<int>(kinds[0].size()), static_cast<int>(kinds[1].size())}, used[2] = {0, 0};
     for (int m = i; m < j; ++m) {
       int kind = last_exit ? 0 : 1;
       if (used[kind] == count[kind]) kind = 1 - kind;
@@ -466,6 +503,8 @@ bool winds_round_centre(int work, int k, int n) {
   return std::fabs(turned) > pi;
 }
 
+bool runs_clockwise(int slot);
+
 void filled(int source, int work, int n) {
   ai::State& page = ai::state();
   State& s = state();
@@ -474,25 +513,40 @@ void filled(int source, int work, int n) {
   const auto& curved = page.ai_segment_curved[work];
   auto vertex = [&](int k) { return end_of(data[k], k > 0 && curved[k]); };
 
-  bool clockwise = DClockways(source);
+  bool clockwise = runs_clockwise(source);
 
   // Vertices where the middle class changes between outside and not outside, in the order
-  // of their rind positions (reversed for a clockwise path).
-  static Transition list[inout_list_limit];
-  int nt = 0;
+  // of their rind positions (reversed for a clockwise path). The list grows with the path:
+  // an outline may leave the rind as often as it likes.
+  static std::vector<Transition> list;
+  list.clear();
   for (int k = 1; k <= n; ++k) {
     bool o1 = w.middle_class[k] == 'O', o2 = w.middle_class[k % n + 1] == 'O';
     if (o1 == o2) continue;
-    if (nt >= inout_list_limit) fatal(" ERROR: Increase parameter inout_list_limit.");
     const uvec v = vertex(k);
-    list[nt++] = {v, w.position[k] != 0.0 ? w.position[k] : position_on_rind(v), o2};
+    list.push_back({v, w.position[k] != 0.0 ? w.position[k] : position_on_rind(v), o2});
   }
-  std::span<Transition> transitions(list, nt);
+  const int nt = static_cast<int>(list.size());
+  std::span<Transition> transitions(list);
   std::stable_sort(transitions.begin(), transitions.end(), [clockwise](const Transition& p, const Transition& q) {
     return clockwise ? p.position > q.position : p.position < q.position;
   });
   alternate_at_ties(transitions);
   for (int k = 1; k <= n; ++k) w.done[k] = w.middle_class[k] == 'O';
+  // The exits by their point, for the look-up of each: the first in the list at a point.
+  static std::vector<int> exits;
+  exits.clear();
+  for (int t = 0; t < nt; ++t)
+    if (list[t].exit) exits.push_back(t);
+  auto before = [](const uvec& p, int i, const uvec& q, int j) {
+    return p[0] != q[0] ? p[0] < q[0] : p[1] != q[1] ? p[1] < q[1] : p[2] != q[2] ? p[2] < q[2] : i < j;
+  };
+  std::sort(exits.begin(), exits.end(), [&](int i, int j) { return before(list[i].point, i, list[j].point, j); });
+  auto exit_at = [&](const uvec& p) {
+    auto it = std::lower_bound(exits.begin(), exits.end(), -1,
+                               [&](int i, int) { return before(list[i].point, i, p, -1); });
+    return it != exits.end() && same(list[*it].point, p) ? *it : -1;
+  };
 
   const bool stroked = page.ai_path_stroked[source];
   bool polygon_open = false;
@@ -501,13 +555,17 @@ void filled(int source, int work, int n) {
   // the lap count only bounds them.
   int laps = 0;
   const int lap_limit = n + 4;
+  // A segment that is done, or is no start, never becomes one: each search goes on from
+  // where the last one stopped.
+  int search_from = 1;
   while (laps <= lap_limit) {
     int k0 = 0;
-    for (int k = 1; k <= n && k0 == 0; ++k) {
+    for (int k = search_from; k <= n && k0 == 0; ++k) {
       int before = k == 1 ? n : k - 1;
       if (!w.done[k] && w.middle_class[k] != 'O' && w.middle_class[before] == 'O') k0 = k;
     }
     if (k0 == 0) break;
+    search_from = k0;
     bool emitting = false;
     bool closed_one = false;
     for (int i = 0; i < n; ++i) {
@@ -527,9 +585,7 @@ void filled(int source, int work, int n) {
           w.done[k] = 1;
         }
       } else if (emitting) {
-        int j = -1;
-        for (int t = 0; t < nt && j < 0; ++t)
-          if (list[t].exit && same(list[t].point, start)) j = t;
+        int j = exit_at(start);
         if (j < 0) fatal(" ERROR: Boundary point not found in ordered list.");
         int next = (j + 1) % nt;
         for (int step = 1; step < nt && list[next].exit; ++step) next = (next + 1) % nt;
@@ -562,6 +618,506 @@ void filled(int source, int work, int n) {
     if (!closed_one) ++laps;
   }
   if (polygon_open) fatal(" ERROR: Filled path did not close as expected.");
+}
+
+
+// ---- which side of an outline is filled ------------------------------------------------
+
+// The arc of segment k of a slot's path: its pole, angular radius and the angles about the
+// pole of its two ends (counterclockwise, b >= a). False for a segment of no length.
+struct Arc {
+  uvec start, pole, end;
+  double radius, a, b;
+  bool small;
+};
+bool arc_of(const ai::segment_record& r, bool small, const uvec& start, Arc& arc) {
+  arc.start = start;
+  arc.small = small;
+  if (small) {
+    arc.pole = at(r, 0);
+    arc.end = at(r, 3);
+    if (coincide(start, arc.pole) || coincide(start, neg(arc.pole))) return false;
+    arc.radius = DArc(arc.pole, arc.end);
+  } else {
+    arc.end = at(r, 0);
+    uvec nv = cross(start, arc.end);
+    if (DVec_Length(nv) == 0.0) return false;
+    arc.pole = unit(nv);
+    arc.radius = 1.5707963267948966;
+  }
+  arc.a = -DRelative_Compass(arc.pole, start);
+  arc.b = -DRelative_Compass(arc.pole, arc.end);
+  if (arc.a > arc.b) arc.b += two_pi;
+  if (arc.a == arc.b && small && same(arc.end, start)) arc.b += two_pi;
+  return true;
+}
+
+// The point at angle c about an arc's pole.
+uvec arc_point(const Arc& arc, double c) {
+  uvec scratch, x;
+  DTravel(-c, arc.pole, arc.radius, scratch, x);
+  return x;
+}
+
+// Signed area of the sphere triangle a, b, c (positive when counterclockwise seen from
+// outside).
+double triangle_area(const uvec& a, const uvec& b, const uvec& c) {
+  return 2.0 * std::atan2(DDot(a, cross(b, c)), 1.0 + DDot(a, b) + DDot(b, c) + DDot(c, a));
+}
+
+// The sum of the signed areas of the triangles from `apex` to every piece of the closed
+// path in `slot` (small circles in pieces of a few degrees, whose chords leave out slivers
+// far below the areas compared). It is the area on the path's left, less the whole sphere
+// when the antipode of the apex lies there. False in `clear` when the path passes near
+// that antipode, where the triangles lose their shape.
+double fan_area(int slot, const uvec& apex, bool& clear) {
+  const ai::State& page = ai::state();
+  const auto& data = page.ai_path_data[slot];
+  const auto& curved = page.ai_segment_curved[slot];
+  const int n = page.ai_path_length[slot];
+  const uvec far = neg(apex);
+  double sum = 0.0;
+  clear = true;
+  uvec P = at(data[0], 0);
+  auto piece = [&](const uvec& x, const uvec& y) {
+    sum += triangle_area(apex, x, y);
+    if (DDot(y, far) > 0.9999995) clear = false;
+  };
+  for (int k = 1; k <= n; ++k) {
+    Arc arc;
+    uvec E = end_of(data[k], curved[k] != 0);
+    if (arc_of(data[k], curved[k] != 0, P, arc)) {
+      int pieces = arc.small ? 1 + static_cast<int>((arc.b - arc.a) / 0.05) : 1;
+      uvec x = P;
+      for (int i = 1; i <= pieces; ++i) {
+        uvec y = i == pieces ? E : arc_point(arc, arc.a + (arc.b - arc.a) * i / pieces);
+        piece(x, y);
+        x = y;
+      }
+    }
+    P = E;
+  }
+  return sum;
+}
+
+// Whether point t lies to the left of the closed path in `slot`.
+bool left_of(int slot, const uvec& t) {
+  bool clear;
+  return fan_area(slot, neg(t), clear) < 0.0;
+}
+
+// The sense of a simple closed path about its area, which is the smaller side. The sides
+// of a hemisphere's outline are equal, and DClockways' sum is then a rounding residue: the
+// area is the side the path has on its left, as a cap drawn about its centre has it.
+bool runs_clockwise(int slot) {
+  const uvec start = at(ai::state().ai_path_data[slot][0], 0);
+  for (const uvec& apex : {start, uvec{1, 0, 0}, uvec{0, 1, 0}, uvec{0, 0, 1}, uvec{-1, 0, 0}, uvec{0, -1, 0}}) {
+    bool clear;
+    double area = fan_area(slot, apex, clear);
+    if (!clear) continue;
+    if (area <= 0.0) area += 4.0 * pi;
+    if (std::fabs(area - 2.0 * pi) <= 1e-9) return false;
+    break;
+  }
+  return DClockways(slot);
+}
+
+// Whether the area of a simple closed path holds point t: the area lies on the path's
+// left when the path runs counterclockwise round it, on its right otherwise.
+bool holds(int slot, const uvec& t) { return left_of(slot, t) != runs_clockwise(slot); }
+
+// A point the rind cuts away, to ask whether an outline inside the rind fills the side
+// that reaches beyond it; none when no wall has one.
+bool point_outside(uvec& t) {
+  for (int side = 1; side <= 4; ++side) {
+    const rind_wall& wall = side_wall(side);
+    if (wall.active && DRind_Status(wall.pole) == 'O') {
+      t = wall.pole;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first side of the rind, its start corner and that corner's rind position.
+int first_side(uvec& corner) {
+  for (int side = 1; side <= 4; ++side) {
+    if (!side_wall(side).active) continue;
+    corner = state().mp_rind_corner[corner_index(side, false)];
+    return side;
+  }
+  return 0;
+}
+
+// An outline wholly beyond the rind round the whole visible region: the rind is filled.
+void fill_whole_rind(bool stroked) {
+  uvec corner;
+  int side = first_side(corner);
+  if (side == 0) return;
+  DNew_L45_Path(4, corner);
+  rind_lap(side, false, corner);
+  DEnd_L45_Path(true, stroked, true);
+}
+
+// An outline inside the rind whose area reaches beyond it (a cap about the antipode in the
+// margin of an azimuthal map): the rind all round, a bridge to the outline, the outline,
+// and the bridge back, as one path. The outline runs against the rind in the plane, so
+// that the area it encloses there is left out.
+void fill_rind_round(int source) {
+  const ai::State& page = ai::state();
+  const auto& data = page.ai_path_data[source];
+  const auto& curved = page.ai_segment_curved[source];
+  const int n = page.ai_path_length[source];
+  const uvec P0 = at(data[0], 0);
+  double gap;
+  int side = nearest_side(P0, gap);
+  if (side == 0) return;
+  // The wall point nearest to the outline's start, where the bridge is shortest.
+  const rind_wall& wall = side_wall(side);
+  uvec along = minus(P0, scaled(wall.pole, DDot(P0, wall.pole)));
+  uvec X = state().mp_rind_corner[corner_index(side, false)];
+  if (DVec_Length(along) > 0.0) {
+    uvec u = unit(along);
+    uvec on_wall = plus(scaled(wall.pole, wall.maxdot), scaled(u, std::sqrt(1.0 - wall.maxdot * wall.maxdot)));
+    bool cut = false;
+    for (int other = 1; other <= 4; ++other) {
+      const rind_wall& w = side_wall(other);
+      if (other != side && w.active && DDot(w.reference, on_wall) > 0.0 && DDot(w.pole, on_wall) > w.maxdot)
+        cut = true;
+    }
+    if (!cut) X = on_wall;
+  }
+  const bool clockwise = runs_clockwise(source);
+  DNew_L45_Path(4, X);
+  rind_lap(rind_position(side, wall, X), clockwise, X);
+  if (!antipodal(X, P0)) DGreat_To_L45(P0);
+  for (int k = 1; k <= n; ++k) append_l45(data[k], curved[k] != 0);
+  if (!antipodal(state().mp_l45_point, X)) DGreat_To_L45(X);
+  DEnd_L45_Path(true, false, true);
+}
+
+// What a filled outline becomes against the rind, once its refined copy is known.
+enum class Area { as_it_is, traced, whole_rind, rind_round, nothing };
+
+Area area_of(int source, int n) {
+  const Refined& w = work_arrays;
+  bool any_out = false, all_out = n > 0;
+  for (int k = 1; k <= n; ++k) {
+    if (w.middle_class[k] == 'O') any_out = true;
+    else all_out = false;
+  }
+  if (n == 0) return inside(w.vertex_class[0]) ? Area::as_it_is : Area::nothing;
+  if (!any_out) {
+    uvec t;
+    return point_outside(t) && holds(source, t) ? Area::rind_round : Area::as_it_is;
+  }
+  if (all_out) return holds(source, state().mp_projection_point) ? Area::whole_rind : Area::nothing;
+  return Area::traced;
+}
+
+// Clips a simple filled outline whose refined copy (n segments) is in the work slot.
+void clip_area(int source, int work, int n, Area kind, bool drop_closure) {
+  ai::State& page = ai::state();
+  switch (kind) {
+    case Area::as_it_is:
+      if (drop_closure) --page.ai_path_length[source];
+      ai::move_slot(source, 4);
+      break;
+    case Area::traced:
+      filled(source, work, n);
+      break;
+    case Area::whole_rind:
+      fill_whole_rind(page.ai_path_stroked[source]);
+      break;
+    case Area::rind_round:
+      fill_rind_round(source);
+      if (page.ai_path_stroked[source]) {
+        const int slot = ai::DFind_Free_Path_Slot();
+        ai::take_slot(slot, 4);
+        const int length = page.ai_path_length[source] - (drop_closure ? 1 : 0);
+        for (int k = 0; k <= length; ++k)
+          ai::put_record(slot, k, page.ai_path_data[source][k], page.ai_segment_curved[source][k] != 0);
+        page.ai_path_length[slot] = length;
+        page.ai_path_closed[slot] = page.ai_path_closed[source];
+        page.ai_path_stroked[slot] = true;
+        page.ai_path_filled[slot] = false;
+      }
+      break;
+    case Area::nothing:
+      break;
+  }
+}
+
+// ---- self-crossing outlines ------------------------------------------------------------
+
+// A crossing of the outline with itself, on segment `segment` at fraction `fraction`.
+struct Crossing {
+  int segment;
+  double fraction;
+  uvec point;
+  int id;
+};
+
+// The fraction of an arc at which point x lies.
+double fraction_at(const Arc& arc, const uvec& x) {
+  if (same(x, arc.end)) return 1.0;
+  double c = -DRelative_Compass(arc.pole, x);
+  if (arc.a > c) c += two_pi;
+  return arc.b > arc.a ? (c - arc.a) / (arc.b - arc.a) : 0.0;
+}
+
+// The crossings of the path in `slot` with itself. Segments are paired only when balls
+// round them overlap, found by a sweep along one axis, so that a long outline costs little
+// more than its length. A crossing at a segment's start belongs to the segment before (it is
+// that segment's end); one at a segment's end is that end, bit for bit.
+void self_crossings(int slot, std::vector<Crossing>& found) {
+  found.clear();
+  const ai::State& page = ai::state();
+  const auto& data = page.ai_path_data[slot];
+  const auto& curved = page.ai_segment_curved[slot];
+  const int n = page.ai_path_length[slot];
+  struct Ball {
+    int k;
+    Arc arc;
+    uvec centre;
+    double reach;
+  };
+  static std::vector<Ball> balls;
+  balls.clear();
+  uvec P = at(data[0], 0);
+  for (int k = 1; k <= n; ++k) {
+    Ball b;
+    b.k = k;
+    if (arc_of(data[k], curved[k] != 0, P, b.arc)) {
+      b.centre = arc_point(b.arc, 0.5 * (b.arc.a + b.arc.b));
+      b.reach = std::max(DVec_Length(minus(P, b.centre)), DVec_Length(minus(b.arc.end, b.centre))) + 1e-9;
+      balls.push_back(b);
+    }
+    P = end_of(data[k], curved[k] != 0);
+  }
+  // Along the axis the outline spreads most on, so that few balls share a stretch of it.
+  double low[3] = {2, 2, 2}, high[3] = {-2, -2, -2};
+  for (const Ball& b : balls)
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], b.centre[i]);
+      high[i] = std::max(high[i], b.centre[i]);
+    }
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (high[i] - low[i] > high[axis] - low[axis]) axis = i;
+  const int other1 = (axis + 1) % 3, other2 = (axis + 2) % 3;
+  std::sort(balls.begin(), balls.end(), [axis](const Ball& p, const Ball& q) {
+    return p.centre[axis] - p.reach < q.centre[axis] - q.reach;
+  });
+  int id = 0;
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    const Ball& p = balls[i];
+    for (std::size_t j = i + 1; j < balls.size(); ++j) {
+      const Ball& q = balls[j];
+      if (q.centre[axis] - q.reach > p.centre[axis] + p.reach) break;
+      if (std::fabs(q.centre[other1] - p.centre[other1]) > p.reach + q.reach ||
+          std::fabs(q.centre[other2] - p.centre[other2]) > p.reach + q.reach)
+        continue;
+      // Neighbours meet at their common vertex, which the arcs of a short segment place
+      // only to within the rounding of its pole; two great circles meet nowhere else.
+      const bool neighbours = std::abs(p.k - q.k) == 1 || std::abs(p.k - q.k) == n - 1;
+      if (neighbours && !p.arc.small && !q.arc.small) continue;
+      // Two great-circle arcs meet only where each has its ends on the two sides of the
+      // other's plane (or on it).
+      if (!p.arc.small && !q.arc.small) {
+        constexpr double margin = 1e-12;
+        double q1 = DDot(p.arc.pole, q.arc.start), q2 = DDot(p.arc.pole, q.arc.end);
+        double p1 = DDot(q.arc.pole, p.arc.start), p2 = DDot(q.arc.pole, p.arc.end);
+        if ((q1 > margin && q2 > margin) || (q1 < -margin && q2 < -margin) || (p1 > margin && p2 > margin) ||
+            (p1 < -margin && p2 < -margin))
+          continue;
+      }
+      bool overlap;
+      int count;
+      uvec x1, x2;
+      DCircles_Intersect(p.arc.pole, std::cos(p.arc.radius), p.arc.start, p.arc.end, q.arc.pole,
+                         std::cos(q.arc.radius), q.arc.start, q.arc.end, overlap, count, x1, x2);
+      if (overlap) continue;  // a stretch run twice: no crossing to split at
+      for (int m = 0; m < count; ++m) {
+        uvec x = m == 0 ? x1 : x2;
+        if (coincide(x, p.arc.start) || coincide(x, q.arc.start)) continue;
+        if (neighbours) {
+          const bool p_first = std::abs(p.k - q.k) == 1 ? p.k < q.k : p.k > q.k;
+          const uvec& common = p_first ? p.arc.end : q.arc.end;
+          if (DVec_Length(minus(x, common)) <= 1e-9) continue;
+        }
+        if (coincide(x, p.arc.end)) x = p.arc.end;
+        else if (coincide(x, q.arc.end)) x = q.arc.end;
+        found.push_back({p.k, coincide(x, p.arc.end) ? 1.0 : fraction_at(p.arc, x), x, id});
+        found.push_back({q.k, coincide(x, q.arc.end) ? 1.0 : fraction_at(q.arc, x), x, id});
+        ++id;
+      }
+    }
+  }
+}
+
+// One simple loop of a self-crossing outline: its start and segments.
+struct Loop {
+  std::vector<ai::segment_record> records;
+  std::vector<unsigned char> curved;
+};
+
+// Splits the outline at its crossings into loops that do not cross themselves or each
+// other: at every crossing the way in of each visit goes on along the way out of the other
+// visit. Every stretch of the outline keeps its sense, so that the windings of the loops
+// add up to the outline's winding everywhere.
+void split_loops(int slot, std::vector<Crossing>& crossings, std::vector<Loop>& loops) {
+  const ai::State& page = ai::state();
+  const auto& data = page.ai_path_data[slot];
+  const auto& curved = page.ai_segment_curved[slot];
+  const int n = page.ai_path_length[slot];
+  std::sort(crossings.begin(), crossings.end(), [](const Crossing& p, const Crossing& q) {
+    return p.segment != q.segment ? p.segment < q.segment : p.fraction < q.fraction;
+  });
+  struct Node {
+    ai::segment_record record;
+    bool curved;
+    int first_id, ids;  // its crossings: ids of crossings[first_id .. first_id + ids)
+  };
+  std::vector<Node> nodes;
+  std::vector<int> node_ids;
+  const uvec start = at(data[0], 0);
+  nodes.push_back({{start[0], start[1], start[2], 0, 0, 0}, false, 0, 0});
+  std::size_t c = 0;
+  for (int k = 1; k <= n; ++k) {
+    const bool small = curved[k] != 0;
+    const uvec E = end_of(data[k], small);
+    auto record_to = [&](const uvec& x) {
+      return small ? ai::segment_record{data[k][0], data[k][1], data[k][2], x[0], x[1], x[2]}
+                   : ai::segment_record{x[0], x[1], x[2], 0, 0, 0};
+    };
+    Node end_node{data[k], small, 0, 0};
+    while (c < crossings.size() && crossings[c].segment == k) {
+      // Crossings at one point make one node; those at the segment's end join its end.
+      const uvec x = crossings[c].point;
+      if (same(x, E)) {
+        end_node.first_id = static_cast<int>(node_ids.size());
+        for (; c < crossings.size() && crossings[c].segment == k; ++c, ++end_node.ids)
+          node_ids.push_back(crossings[c].id);
+        break;
+      }
+      Node node{record_to(x), small, static_cast<int>(node_ids.size()), 0};
+      for (; c < crossings.size() && crossings[c].segment == k && coincide(crossings[c].point, x); ++c, ++node.ids)
+        node_ids.push_back(crossings[c].id);
+      nodes.push_back(node);
+    }
+    nodes.push_back(end_node);
+  }
+  // Visits 0 .. m-1 (the last node is the start again); the stretch from visit v runs
+  // along the segment of node v + 1.
+  const int m = static_cast<int>(nodes.size()) - 1;
+  if (m < 1) return;
+  int id_count = 0;
+  for (int i : node_ids) id_count = std::max(id_count, i + 1);
+  std::vector<int> first_visit(id_count, -1), partner(m, -1);
+  for (int v = 0; v <= m; ++v) {
+    const int visit = v == m ? 0 : v;
+    for (int q = 0; q < nodes[v].ids; ++q) {
+      const int id = node_ids[nodes[v].first_id + q];
+      if (first_visit[id] < 0) {
+        first_visit[id] = visit;
+      } else if (first_visit[id] != visit && partner[visit] < 0 && partner[first_visit[id]] < 0) {
+        // (At a point where more than two stretches meet, one pair is swapped.)
+        partner[visit] = first_visit[id];
+        partner[first_visit[id]] = visit;
+      }
+    }
+  }
+  std::vector<unsigned char> used(m, 0);
+  for (int w0 = 0; w0 < m; ++w0) {
+    if (used[w0]) continue;
+    Loop loop;
+    const uvec p = end_of(nodes[w0].record, nodes[w0].curved);
+    loop.records.push_back({p[0], p[1], p[2], 0, 0, 0});
+    loop.curved.push_back(0);
+    for (int w = w0; !used[w];) {
+      used[w] = 1;
+      loop.records.push_back(nodes[w + 1].record);
+      loop.curved.push_back(nodes[w + 1].curved);
+      const int v = (w + 1) % m;
+      w = partner[v] >= 0 ? partner[v] : v;
+    }
+    if (loop.records.size() > 1) loops.push_back(std::move(loop));
+  }
+}
+
+// Fills a self-crossing outline as the map plane fills it whole (nonzero winding): it is
+// split into simple loops, and a loop is kept when the winding on one of its sides is 0,
+// so that the kept loops bound the filled region; each is clipped as a simple outline and
+// all go into one compound path, whose even-odd fill then gives that region.
+void clip_self_crossing(int source, int work, std::vector<Crossing>& crossings) {
+  ai::State& page = ai::state();
+  static std::vector<Loop> loops;
+  loops.clear();
+  split_loops(source, crossings, loops);
+  const int count = static_cast<int>(loops.size());
+  auto put = [&](int slot, const Loop& loop) {
+    const int length = static_cast<int>(loop.records.size()) - 1;
+    for (int k = 0; k <= length; ++k) ai::put_record(slot, k, loop.records[k], loop.curved[k] != 0);
+    page.ai_path_length[slot] = length;
+    page.ai_path_closed[slot] = true;
+    page.ai_path_stroked[slot] = false;
+    page.ai_path_filled[slot] = true;
+  };
+  // The sense of each loop about its area, a point on it, and a ball that holds the loop
+  // (when it is smaller than a hemisphere, it holds the loop's area too: a point outside
+  // it needs no further test).
+  std::vector<int> sense(count);
+  std::vector<uvec> on_loop(count), centre(count);
+  std::vector<double> reach(count);
+  const int slot = ai::DFind_Free_Path_Slot();
+  ai::take_slot(slot, 5);
+  for (int i = 0; i < count; ++i) {
+    const Loop& loop = loops[i];
+    put(slot, loop);
+    sense[i] = runs_clockwise(slot) ? -1 : 1;
+    Arc arc;
+    const uvec P = at(loop.records[0], 0);
+    on_loop[i] = arc_of(loop.records[1], loop.curved[1] != 0, P, arc) ? arc_point(arc, 0.5 * (arc.a + arc.b)) : P;
+    uvec sum{0, 0, 0};
+    for (std::size_t k = 0; k < loop.records.size(); ++k) sum = plus(sum, end_of(loop.records[k], loop.curved[k] != 0));
+    centre[i] = DVec_Length(sum) > 0.0 ? unit(sum) : P;
+    reach[i] = 0.0;
+    uvec Q = P;
+    for (std::size_t k = 1; k < loop.records.size(); ++k) {
+      const uvec E = end_of(loop.records[k], loop.curved[k] != 0);
+      reach[i] = std::max(reach[i], DVec_Length(minus(E, centre[i])));
+      if (loop.curved[k] && arc_of(loop.records[k], true, Q, arc)) reach[i] = 2.0;  // no bound taken
+      Q = E;
+    }
+  }
+  std::vector<int> winding(count, 0);
+  for (int j = 0; j < count; ++j) {
+    const bool bounded = reach[j] < 1.4;  // a chord of less than 81 degrees
+    bool loaded = false;
+    for (int i = 0; i < count; ++i) {
+      if (i == j || (bounded && DVec_Length(minus(on_loop[i], centre[j])) > reach[j])) continue;
+      if (!loaded) put(slot, loops[j]);
+      loaded = true;
+      if (left_of(slot, on_loop[i]) == (sense[j] > 0)) winding[i] += sense[j];
+    }
+  }
+  ai::free_slot(slot);
+  DProcess_L4_Paths();
+  ai::DBegin_Compound_Path();
+  for (int i = 0; i < count; ++i) {
+    if (winding[i] != 0 && winding[i] + sense[i] != 0) continue;
+    const int loop_slot = ai::DFind_Free_Path_Slot();
+    ai::take_slot(loop_slot, 5);
+    put(loop_slot, loops[i]);
+    Refiner refiner(work, work_arrays);
+    refine(loop_slot, refiner);
+    const int n = refiner.count();
+    clip_area(loop_slot, work, n, area_of(loop_slot, n), false);
+    if (page.ai_path_level[loop_slot] == 5) ai::free_slot(loop_slot);
+    DProcess_L4_Paths();
+  }
+  ai::DEnd_Compound_Path();
 }
 
 }  // namespace
@@ -665,6 +1221,7 @@ void DProcess_L5_Paths() {
 
 void DTrace_Rind() {
   ai::State& page = ai::state();
+  static std::vector<Crossing> crossings;
   while (page.ai_level_count[5] > 0) {
     int source = ai::DFind_Path_at_Level(5);
     int n_source = page.ai_path_length[source];
@@ -692,22 +1249,22 @@ void DTrace_Rind() {
     Refiner refiner(work, work_arrays);
     bool stay_inside = refine(source, refiner);
     int n = refiner.count();
-    const Refined& w = work_arrays;
 
     if (!page.ai_path_filled[source]) {
       stroke_only(source, work, n, stay_inside);
     } else {
-      bool any_out = false, all_out = n > 0;
-      for (int k = 1; k <= n; ++k) {
-        if (w.middle_class[k] == 'O') any_out = true;
-        else all_out = false;
-      }
-      if (n == 0) any_out = !inside(w.vertex_class[0]);
-      if (!any_out) {
-        if (closure) --page.ai_path_length[source];
-        ai::move_slot(source, 4);
-      } else if (!all_out && n > 0) {
-        filled(source, work, n);
+      Area kind = area_of(source, n);
+      // An outline that crosses itself has no one side; unless it stays as it is, it is
+      // split into simple loops first.
+      if (kind != Area::as_it_is && (self_crossings(source, crossings), !crossings.empty())) {
+        clip_self_crossing(source, work, crossings);
+        if (page.ai_path_stroked[source]) {
+          Refiner again(work, work_arrays);
+          bool inside_all = refine(source, again);
+          stroke_only(source, work, again.count(), inside_all);
+        }
+      } else {
+        clip_area(source, work, n, kind, closure);
       }
     }
     ai::free_slot(work);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
 #include <random>
 #include <sstream>
 #include <string>
@@ -519,6 +520,469 @@ TEST_F(Sweep, SmallCirclesAreDrawnWhereTheyAre) {
     EXPECT_LE(worst, 0.3);
   }
   next_page();
+}
+
+
+// ---- arcs from and to the rind's walls ------------------------------------------------
+
+// Points on the active walls where the rind has them (on no other wall's far side), and
+// the corners.
+std::vector<uvec> wall_points(std::mt19937& gen, int per_wall) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const auto& s = mp::state();
+  std::vector<uvec> out;
+  for (int side = 1; side <= 4; ++side) {
+    const mp::rind_wall& w = mp::side_wall(side);
+    if (!w.active) continue;
+    out.push_back(s.mp_rind_corner[mp::corner_index(side, false)]);
+    uvec e1, e2;
+    mp::DLocal_North_East(w.pole, e1, e2);
+    if (std::fabs(w.pole[2]) > 0.999) e1 = {1, 0, 0}, e2 = {0, 1, 0};
+    int found = 0;
+    for (int attempt = 0; attempt < 200 && found < per_wall; ++attempt) {
+      double t = 6.28318530717959 * u(gen), h = std::sqrt(1 - w.maxdot * w.maxdot);
+      uvec x;
+      for (int i = 0; i < 3; ++i) x[i] = w.maxdot * w.pole[i] + h * (std::cos(t) * e1[i] + std::sin(t) * e2[i]);
+      bool shown = mp::DDot(w.reference, x) > 0;
+      for (const mp::rind_wall* o : {&s.mp_rind_1, &s.mp_rind_2, &s.mp_rind_3, &s.mp_rind_4})
+        if (o != &w && o->active && mp::DDot(o->reference, x) > 0 && mp::DDot(o->pole, x) > o->maxdot) shown = false;
+      if (!shown) continue;
+      out.push_back(x);
+      ++found;
+    }
+  }
+  return out;
+}
+
+// Seeded arcs that start or end exactly on a wall or at a corner, on every projection:
+// great circles to and from places near the projection point and beyond the rind, small
+// circles about places near the wall point whose far end's radius differs from the wall
+// point's by 0 to 0.01 radian (either way), stroked and filled, traced. None may stop the
+// run, and every written point of a stroke, taken back to the sphere by PROJ's inverse,
+// lies on its circle (within 0.3 degree and the difference of the radii).
+TEST_F(Sweep, ArcsFromAndToTheWalls) {
+  std::mt19937 gen(2427);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double radius_steps[] = {0, 1e-14, -1e-14, 1e-9, -1e-9, 1e-4, -1e-4, 0.01, -0.01};
+  int page_number = 0;
+  for (const Map_Setup& s : setups()) {
+    SCOPED_TRACE(s.name);
+    const double scale = std::min(100e6, s.scale);
+    if (page_number++ > 0) next_page();
+    mp::DSet_Zoom(scale);
+    struct Circle {
+      uvec pole;
+      double radius, slack;  // degrees
+      uvec from, to;
+    };
+    std::vector<Circle> circles;
+    no_stop(s.name + " set-up", s.set);
+    red_fill();
+    for (const uvec& w : wall_points(gen, 2)) {
+      uvec scratch, near, far;
+      mp::DTravel(6.28318530717959 * u(gen), at(s.lon, s.lat), s.reach * u(gen) * d2r, scratch, near);
+      far = {-near[0], -near[1], -near[2]};
+      for (const uvec& other : {near, far}) {
+        for (bool from_wall : {true, false}) {
+          uvec a = from_wall ? w : other, b = from_wall ? other : w;
+          uvec pole;
+          mp::DCross(a, b, pole);
+          if (mp::DVec_Length(pole) < 1e-6) continue;
+          mp::DMake_Uvec(pole, pole);
+          circles.push_back({pole, 90.0, 0.0, a, b});
+          ai::DSet_Line_Style(static_cast<double>(circles.size()), false);
+          no_stop(s.name + " great circle", [&] {
+            mp::DNew_L45_Path(5, a);
+            mp::DGreat_To_L45(b);
+            mp::DEnd_L45_Path(false, true, false, true);
+            mp::DNew_L45_Path(5, a);
+            mp::DGreat_To_L45(b);
+            mp::DGreat_To_L45(at(s.lon, s.lat));
+            mp::DEnd_L45_Path(true, false, true, true);
+          });
+        }
+      }
+      uvec pole;
+      mp::DTravel(6.28318530717959 * u(gen), w, (2 + 40 * u(gen)) * d2r, scratch, pole);
+      const double r1 = mp::DArc(pole, w);
+      const double step = radius_steps[static_cast<int>(u(gen) * 9)];
+      uvec end;
+      mp::DTravel(6.28318530717959 * u(gen), pole, r1 + step, scratch, end);
+      for (bool from_wall : {true, false}) {
+        circles.push_back({pole, r1 / d2r, std::fabs(step) / d2r, from_wall ? w : end, from_wall ? end : w});
+        ai::DSet_Line_Style(static_cast<double>(circles.size()), false);
+        no_stop(s.name + " small circle", [&] {
+          mp::DNew_L45_Path(5, from_wall ? w : end);
+          mp::DSmall_To_L45(pole, from_wall ? end : w);
+          mp::DEnd_L45_Path(false, true, false, true);
+          mp::DNew_L45_Path(5, from_wall ? w : end);
+          mp::DSmall_To_L45(pole, from_wall ? end : w);
+          mp::DEnd_L45_Path(true, false, true, true);
+        });
+      }
+    }
+    auto paths = finish();
+    if (s.proj.find("+proj=ortho") == 0) continue;  // its margin past 90 degrees folds back onto the disc
+    std::vector<LonLat> plane;
+    std::vector<std::size_t> circle_of;
+    const auto& w = ai::state();
+    const double mpp = scale / pts_per_m, cb = std::cos(s.beta_deg * d2r), sb = std::sin(s.beta_deg * d2r);
+    for (const auto& p : paths) {
+      if (p.filled()) continue;
+      std::size_t k = static_cast<std::size_t>(std::lround(p.width)) - 1;
+      ASSERT_LT(k, circles.size());
+      for (const auto& q : mp_test::points_along(p)) {
+        double mx = (q[0] - w.ai_window_center_x) * mpp, my = (q[1] - w.ai_window_center_y) * mpp;
+        plane.push_back({cb * mx - sb * my, sb * mx + cb * my});
+        circle_of.push_back(k);
+      }
+    }
+    auto places = mp_test::run_proj(s.proj, plane, "-I");
+    ASSERT_EQ(places.size(), plane.size());
+    // (How closely curves follow their place right at a cone's apex is the pipeline's
+    // matter, not the rind's: points within 5 degrees of it are left out.)
+    const auto& ms = mp::state();
+    const bool cone = ms.mp_has_seam && s.proj.find("merc") == std::string::npos;
+    int off = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (std::isnan(places[i][0])) continue;
+      const uvec place = at(places[i][0], std::clamp(places[i][1], -90.0, 90.0));
+      if (cone && mp::DArc(ms.mp_axis_c, place) < 5 * d2r) continue;
+      const Circle& c = circles[circle_of[i]];
+      double d = std::fabs(mp::DArc(c.pole, place) / d2r - c.radius);
+      if (d > 0.3 + c.slack && off++ < 3) {
+        double plon, plat;
+        mp::DL45_To_L7(c.pole, plon, plat);
+        ADD_FAILURE() << "a point (" << places[i][0] << ", " << places[i][1] << ") " << d << " degrees off circle "
+                      << circle_of[i] << " about (" << plon << ", " << plat << ") of radius " << c.radius
+                      << std::setprecision(17) << " from " << c.from[0] << " " << c.from[1] << " " << c.from[2] << " to "
+                      << c.to[0] << " " << c.to[1] << " " << c.to[2];
+      }
+    }
+    EXPECT_EQ(off, 0);
+  }
+  next_page();
+}
+
+// The arcs that stopped the run: a small circle from the polyconic's pole corner, one
+// from just north of a geometric conic's equator wall, one from just inside a Mercator's
+// polar cap to a point of slightly larger radius; stroked and filled, traced.
+TEST_F(Sweep, SmallCirclesFromAWall) {
+  struct Row {
+    const char* name;
+    std::function<void()> set;
+    LonLat start, pole, end;
+  };
+  const Row rows[] = {
+      {"polyconic", [] { mp::DSet_Polyconic(R, at(0, 30), north); }, {0, 90}, {180, 30}, {106.102113752, 38.68218745349}},
+      {"geometric conic", [] { mp::DSet_Geometric_Conic(R, at(0, 60), north); }, {30, 1.6e-14}, {40, 0}, {40, -10.001}},
+      {"geometric conic, other way", [] { mp::DSet_Geometric_Conic(R, at(0, 60), north); }, {50, 1.6e-14}, {40, 0},
+       {40, -9.999}},
+      {"Mercator", [] { mp::DSet_Mercator(R, at(0, 0), 90 * d2r); }, {0, 69.97}, {0, 60}, {-0.5, 70.02}},
+      {"Mercator, far end", [] { mp::DSet_Mercator(R, at(0, 0), 90 * d2r); }, {0, 69.97}, {0, 60}, {1, 70.02}},
+  };
+  mp::DSet_Zoom(100e6);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    no_stop(r.name, [&] {
+      r.set();
+      for (bool fill : {false, true}) {
+        mp::DNew_L67_Path(7, r.start[0], r.start[1]);
+        mp::DSmall_To_L67(r.pole[0], r.pole[1], r.end[0], r.end[1]);
+        mp::DEnd_L67_Path(fill, !fill, fill, true);
+      }
+    });
+  }
+  Image img = finish_and_render();
+  (void)img;
+  next_page();
+}
+
+// A level-7 small circle whose radii differ by more than DSmall_To_L45 allows is drawn
+// when another segment of its path is cut as when none is, traced or not; a traced line
+// whose cut copy runs past the segments one path holds goes on in further paths.
+TEST_F(Sweep, LevelSevenArcsAndLongLinesAreDrawn) {
+  mp::DSet_Zoom(100e6);
+  mp::DSet_Mercator(R, at(20, 0), 1.5707963267949);
+  for (bool traced : {false, true}) {
+    no_stop(traced ? "traced" : "not traced", [&] {
+      mp::DNew_L67_Path(7, 0, 10);
+      mp::DSmall_To_L67(0, 90, 30, 13);  // radii 80 and 77 degrees
+      mp::DGreat_To_L67(30, 80);
+      mp::DEnd_L67_Path(false, true, false, traced);
+    });
+  }
+  auto paths = finish();
+  ASSERT_EQ(paths.size(), 2u);
+  double x, y, xp, yp;
+  mp::DL45_To_L3(at(0, 10), x, y);
+  mp::DL3_To_L2(x, y, xp, yp);
+  for (const auto& p : paths) {
+    EXPECT_NEAR(p.points.front()[0], xp, 0.11);
+    EXPECT_NEAR(p.points.front()[1], yp, 0.11);
+  }
+
+  // 99,998 segments across the polar cap's wall, each cut once.
+  next_page();
+  mp::DSet_Zoom(100e6);
+  mp::DSet_Mercator(R, at(20, 0), 1.5707963267949);
+  mp::DL45_To_L3(at(0, 69), x, y);
+  mp::DSet_Zoom(100e6, x, y);  // the line in the middle of the window
+  const int segments = 99998;
+  no_stop("long line", [&] {
+    mp::DNew_L67_Path(7, -40, 69);
+    for (int k = 1; k <= segments; ++k) mp::DGreat_To_L67(-40 + 80.0 * k / segments, k % 2 ? 71 : 69);
+    mp::DEnd_L67_Path(false, true, false, true);
+  });
+  auto records = finish_records();
+  int strokes = 0;
+  for (const auto& line : records) strokes += line == "S";
+  EXPECT_EQ(strokes, segments / 2 + 1);
+  const test_common::Gs_Result r = test_common::ghostscript(path(page_file), path("long.ppm"), {"nullpage"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  next_page();
+}
+
+// ---- areas and arcs at the rind's walls -------------------------------------------------
+
+// A map from the sweep's list by name.
+Map_Setup setup_named(const std::string& name) {
+  for (const Map_Setup& m : setups())
+    if (m.name == name) return m;
+  ADD_FAILURE() << "no set-up " << name;
+  return setups().front();
+}
+
+// A closed outline through the places given, along great circles, filled (and stroked
+// when asked) and traced.
+void outline(const std::vector<LonLat>& corners, bool stroke = false) {
+  mp::DNew_L67_Path(7, corners[0][0], corners[0][1]);
+  for (std::size_t i = 1; i < corners.size(); ++i) mp::DGreat_To_L67(corners[i][0], corners[i][1]);
+  mp::DEnd_L67_Path(true, stroke, true, true);
+}
+
+// Nonzero winding of the closed outline through `corners` (great circles between them)
+// about a place, counted in the longitude-latitude plane of densely sampled arcs: the
+// fill of the unclipped outline as a plane map of that region shows it.
+struct Outline_Fill {
+  std::vector<LonLat> ring;  // sampled, closed
+  explicit Outline_Fill(const std::vector<LonLat>& corners) {
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      uvec a = at(corners[i][0], corners[i][1]), b = at(corners[(i + 1) % corners.size()][0],
+                                                         corners[(i + 1) % corners.size()][1]);
+      double angle = mp::DArc(a, b);
+      constexpr int samples = 64;
+      for (int k = 0; k < samples; ++k) {
+        double t = angle * k / samples;
+        double wa = std::sin(angle - t) / std::sin(angle), wb = std::sin(t) / std::sin(angle);
+        uvec p{wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2]};
+        double lon, lat;
+        mp::DL45_To_L7(p, lon, lat);
+        ring.push_back({lon, lat});
+      }
+    }
+    ring.push_back(ring.front());
+  }
+  bool operator()(double lon, double lat) const {
+    int winding = 0;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+      const LonLat &a = ring[i], &b = ring[i + 1];
+      double side = (b[0] - a[0]) * (lat - a[1]) - (lon - a[0]) * (b[1] - a[1]);
+      if (a[1] <= lat && b[1] > lat && side > 0) ++winding;
+      if (a[1] > lat && b[1] <= lat && side < 0) --winding;
+    }
+    return winding != 0;
+  }
+};
+
+// Draws on a fresh page of the set-up, renders it and compares the fill with the regions
+// (a place inside any is to be filled where the rind shows it). No stop allowed.
+class Areas : public Sweep {
+ protected:
+  int pages = 0;
+  void check_fill(const Map_Setup& s, const std::function<void()>& draw, const std::vector<Region>& regions,
+                  bool expect_something) {
+    if (pages++ > 0) next_page();
+    mp::DSet_Zoom(s.scale);
+    bool drawn = false;
+    no_stop(s.name, [&] {
+      s.set();
+      red_fill();
+      draw();
+      drawn = true;
+    });
+    if (!drawn) return;
+    Image img = finish_and_render();
+    int inside = 0;
+    EXPECT_EQ(mask_mismatches(img, s, regions, s.scale, inside), 0);
+    if (expect_something) {
+      EXPECT_GT(inside, 0);
+    }
+  }
+  void TearDown() override {
+    next_page();
+    Sweep::TearDown();
+  }
+};
+
+Region in_cap(const uvec& centre, double radius_deg) {
+  return [=](double lon, double lat) { return mp::DArc(centre, at(lon, lat)) / d2r < radius_deg; };
+}
+
+Map_Setup azimuthal_at(const char* name, void (*set)(double, const uvec&, mp::opt, mp::opt, mp::opt),
+                       const char* proj, double lon, double lat) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%s +lon_0=%g +lat_0=%g +R=6371000", proj, lon, lat);
+  return {std::string(name) + " at " + std::to_string(lon) + "," + std::to_string(lat),
+          [=] { set(R, at(lon, lat), {}, {}, {}); }, b, 0, lon, lat, 60};
+}
+
+Map_Setup polyconic_at(double lon, double lat) {
+  char b[200];
+  std::snprintf(b, sizeof b, "+proj=poly +lon_0=%g +lat_0=%g +R=6371000", lon, lat);
+  return {"Polyconic at " + std::to_string(lat), [=] { mp::DSet_Polyconic(R, at(lon, lat), north); }, b, 0, lon,
+          lat, 40};
+}
+
+// Outlines wholly beyond the rind round the whole visible region fill all of it; caps in
+// the azimuthals' margin past 90 degrees about the antipode leave the disc empty; a comb
+// that leaves the rind 21 times; the bow-tie that crosses itself in the Mercator's polar
+// cap fills both of its lobes up to the cap's wall.
+TEST_F(Areas, OutlinesRoundAndBeyondTheRind) {
+  struct Row {
+    Map_Setup map;
+    std::function<void()> draw;
+    std::vector<Region> regions;
+    bool something;
+  };
+  const uvec gnomonic_centre = at(20, 30), poly_cap = at(0, 45);
+  const Map_Setup mercator = setup_named("Mercator");
+  std::vector<LonLat> comb{{-50, 30}};  // (a base low enough that its closing arc meets no tooth)
+  for (int t = 0; t < 21; ++t) {
+    double left = -50 + 4.0 * t;
+    comb.push_back({left, 62});
+    comb.push_back({left, 75});
+    comb.push_back({left + 2, 75});
+    comb.push_back({left + 2, 62});
+  }
+  comb.push_back({34, 62});
+  comb.push_back({34, 30});
+  const std::vector<LonLat> bow_tie{{-10, 60}, {10, 75}, {10, 60}, {-10, 75}};
+  const Row rows[] = {
+      {azimuthal_at("gnomonic", mp::DSet_Gnomonic, "+proj=gnom", 20, 30),
+       [=] { cap(gnomonic_centre, 80, false, true, true); }, {in_cap(gnomonic_centre, 80)}, true},
+      {azimuthal_at("gnomonic", mp::DSet_Gnomonic, "+proj=gnom", 0, 90),
+       [] { outline({{0, 10}, {90, 10}, {180, 10}, {270, 10}}); },
+       {[](double lon, double lat) {  // left of all four great circles
+         uvec p = at(lon, lat);
+         for (int k = 0; k < 4; ++k) {
+           uvec a = at(90 * k, 10), b = at(90 * (k + 1), 10);
+           uvec n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+           if (mp::DDot(n, p) <= 0) return false;
+         }
+         return true;
+       }},
+       true},
+      {polyconic_at(0, 30), [=] { cap(poly_cap, 85, false, true, true); }, {in_cap(poly_cap, 85)}, true},
+      {polyconic_at(0, 30), [=] { cap(poly_cap, 89, false, true, true); }, {in_cap(poly_cap, 89)}, true},
+      {azimuthal_at("stereographic", mp::DSet_Stereographic, "+proj=stere +k_0=1", 0, 0),
+       [] { cap(at(180, 0), 89.95, false, true, true); }, {in_cap(at(180, 0), 89.95)}, false},
+      {azimuthal_at("orthographic", mp::DSet_Orthographic, "+proj=ortho", 0, 0),
+       [] { cap(at(180, 0), 89.5, false, true, true); }, {in_cap(at(180, 0), 89.5)}, false},
+      {azimuthal_at("orthographic, stroked too", mp::DSet_Orthographic, "+proj=ortho", 0, 0),
+       [] { cap(at(180, 0), 89.5, true, true, true); }, {in_cap(at(180, 0), 89.5)}, false},
+      {mercator, [=] { outline(comb); }, {Outline_Fill(comb)}, true},
+      {mercator, [=] { outline(bow_tie); }, {Outline_Fill(bow_tie)}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.map.name);
+    check_fill(r.map, r.draw, r.regions, r.something);
+  }
+}
+
+// Caps of 75 to 90 degrees about the projection point and about its antipode, on every
+// azimuthal map and the gnomonic (at one of the sweep's three centres, taken by the seed)
+// and the polyconic, against a point-in-cap test.
+TEST_F(Areas, CapsAboutTheCentreAndTheAntipode) {
+  std::mt19937 gen(2424);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double radii[] = {75, 80, 85, 88, 89, 89.5, 89.9, 89.95, 89.99, 90};
+  std::string last_kind;
+  int centre = 0, wanted = 0;
+  for (const Map_Setup& s : setups()) {
+    const std::string kind = s.proj.substr(0, s.proj.find(' '));
+    if (kind != "+proj=stere" && kind != "+proj=laea" && kind != "+proj=aeqd" && kind != "+proj=ortho" &&
+        kind != "+proj=gnom" && kind != "+proj=poly")
+      continue;
+    if (kind != last_kind) {
+      last_kind = kind;
+      centre = 0;
+      wanted = static_cast<int>(u(gen) * 3);
+    }
+    if (kind != "+proj=poly" && centre++ != wanted) continue;
+    for (bool antipode : {false, true}) {
+      double r = radii[static_cast<int>(u(gen) * 10)];
+      uvec c = at(s.lon, s.lat);
+      if (antipode) c = {-c[0], -c[1], -c[2]};
+      SCOPED_TRACE(testing::Message() << s.name << (antipode ? " antipode" : " centre") << " radius " << r);
+      check_fill(s, [&] { cap(c, r, false, true, true); }, {in_cap(c, r)}, !antipode);
+    }
+  }
+}
+
+// Simple combs of 1 to 100 teeth from a base inside a Mercator map into its polar cap.
+TEST_F(Areas, CombsIntoThePolarCap) {
+  std::mt19937 gen(2425);
+  std::uniform_int_distribution<int> teeth(1, 100);
+  const Map_Setup s = setup_named("Mercator");
+  for (int round = 0; round < 4; ++round) {
+    int k = round == 0 ? 100 : teeth(gen);
+    SCOPED_TRACE(k);
+    double width = 100.0 / (2 * k + 1);
+    std::vector<LonLat> comb{{-30, 30}};
+    for (int t = 0; t < k; ++t) {
+      double left = -30 + width * (2 * t + 1);
+      comb.push_back({left, 62});
+      comb.push_back({left, 75});
+      comb.push_back({left + width, 75});
+      comb.push_back({left + width, 62});
+    }
+    comb.push_back({70, 62});
+    comb.push_back({70, 30});
+    check_fill(s, [&] { outline(comb); }, {Outline_Fill(comb)}, true);
+  }
+}
+
+// Outlines of 4 to 9 corners in random order (most cross themselves) through the polar
+// cap of a Mercator map, four to a page (two of them stroked too, in lines too thin for
+// the mask to see), against the nonzero fill of the unclipped outline.
+TEST_F(Areas, SelfCrossingOutlinesThroughTheRind) {
+  std::mt19937 gen(2426);
+  std::uniform_real_distribution<double> u(0, 1);
+  const Map_Setup s = setup_named("Mercator");
+  for (int page = 0; page < 8; ++page) {
+    std::vector<std::vector<LonLat>> shapes;
+    std::vector<Region> regions;
+    for (int k = 0; k < 4; ++k) {
+      int corners = 4 + static_cast<int>(u(gen) * 6);
+      double lon0 = -130 + 70 * k;
+      std::vector<LonLat> shape;
+      for (int i = 0; i < corners; ++i) shape.push_back({lon0 + 40 * u(gen), 50 + 35 * u(gen)});
+      shapes.push_back(shape);
+      regions.push_back(Outline_Fill(shape));
+    }
+    std::ostringstream what;
+    for (const auto& shape : shapes) {
+      what << "\n";
+      for (const auto& p : shape) what << " (" << p[0] << ", " << p[1] << ")";
+    }
+    SCOPED_TRACE(what.str());
+    check_fill(s, [&] {
+      ai::DSet_Line_Style(0.1, false);
+      for (std::size_t k = 0; k < shapes.size(); ++k) outline(shapes[k], k % 2 == 1);
+    }, regions, true);
+  }
 }
 
 }  // namespace
