@@ -1,5 +1,5 @@
-// A fresh folder per test with a small model template, and the dialogue run on scripted
-// answers in-process.
+// A fresh folder per test with the project's model template, and the dialogue run on
+// scripted answers in-process; every map the test leaves complete must render.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "projection/mp.h"
 #include "tests/common/ai_page.h"
 #include "tests/common/files.h"
+#include "tests/common/render.h"
 #include "tests/common/temp_dir.h"
 
 namespace mt_test {
@@ -23,10 +24,7 @@ namespace fs = std::filesystem;
 using test_common::read_file;
 using test_common::write_file;
 
-// Just what the page writer needs of a template: a first line and a page trailer.
-constexpr std::string_view model_template =
-    "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0\r\n%%Title: (frame)\r\n"
-    "%%BoundingBox: 0 0 792 612\r\n%%EndComments\r\n%%PageTrailer\r\n%%Trailer\r\n%%EOF\r\n";
+inline const std::string model_template = read_file(test_common::project_template());
 
 // Map_Tools.ini as a run with every default accepted leaves it.
 constexpr std::string_view default_ini =
@@ -81,6 +79,16 @@ class Prompter_Test : public ::testing::Test {
   }
   void TearDown() override {
     con::restore();
+    if (ai::state().ai_page_open) end_page();
+    // Every map the test left complete (from its first line to the template's end, in the
+    // page's CR LF records) renders.
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+      if (e.path().extension() != ".ai" || e.path().filename() == "AI7Frame.ai") continue;
+      const std::string text = read_file(e.path());
+      if (text.rfind("%!PS-Adobe", 0) != 0 || !text.ends_with("%%Trailer\r\nend\r\n%%EOF\r\n")) continue;
+      const test_common::Gs_Result gs = test_common::ghostscript(e.path(), dir_ / "render.ppm");
+      EXPECT_TRUE(gs.status == 0 && gs.errors.empty()) << e.path() << ": " << gs.command << "\n" << gs.errors;
+    }
     ai::reset();
     cwd_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
@@ -106,7 +114,7 @@ class Prompter_Test : public ::testing::Test {
   // The .ai file is complete only once its page is closed.
   bool page_written(const fs::path& p) {
     if (ai::state().ai_page_open) end_page();
-    return read_file(p).rfind(model_template.substr(0, 16), 0) == 0;
+    return read_file(p).rfind("%!PS-Adobe", 0) == 0;
   }
 
   mt::Map_Settings saved() {
