@@ -316,6 +316,24 @@ std::vector<std::array<int, 3>> ring_triangles(std::vector<std::array<int, 2>>& 
   return grid_triangles(3, cut, corners);
 }
 
+// Straight-sided 6-node triangles on corner triangles of the grid: the corners are the
+// first nodes, and each element's midside nodes, halfway along its sides, follow as nodes
+// of its own.
+void straight_6node_triangles(const std::vector<std::array<int, 2>>& corners,
+                              const std::vector<std::array<int, 3>>& tri, std::vector<fp::Point_xy>& nodes,
+                              std::vector<fp::Six_Nodes>& elements) {
+  for (const auto& c : corners) nodes.push_back({double(c[0]), double(c[1])});
+  for (const auto& t : tri) {
+    fp::Six_Nodes e{t[0], t[1], t[2], 0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const fp::Point_xy a = nodes[t[k] - 1], b = nodes[t[(k + 1) % 3] - 1];
+      nodes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
+      e[3 + k] = static_cast<int>(nodes.size());
+    }
+    elements.push_back(e);
+  }
+}
+
 // Points of the ring, searched afresh and from an element across the hole (the walk from
 // there meets the hole's edge first): inside the ring they are found, in the hole or
 // beyond the ring not. "near" points lie 5e-5 from a side on the hole; the planar search
@@ -383,17 +401,8 @@ TEST_F(Search, PlanarWalksAcrossAHoleFindThePoint) {
   std::vector<std::array<int, 2>> corners;
   const std::vector<std::array<int, 3>> tri = ring_triangles(corners);
   std::vector<fp::Point_xy> nodes;
-  for (const auto& c : corners) nodes.push_back({double(c[0]), double(c[1])});
   std::vector<fp::Six_Nodes> elements;
-  for (const auto& t : tri) {
-    fp::Six_Nodes e{t[0], t[1], t[2], 0, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-      const fp::Point_xy a = nodes[t[k] - 1], b = nodes[t[(k + 1) % 3] - 1];
-      nodes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
-      e[3 + k] = static_cast<int>(nodes.size());
-    }
-    elements.push_back(e);
-  }
+  straight_6node_triangles(corners, tri, nodes, elements);
   const int count = static_cast<int>(elements.size());
   std::vector<fp::Point_xy> centers;
   std::vector<fp::Neighbors> neighbors;
@@ -507,17 +516,8 @@ TEST_F(Search, PlanarSearchAcrossHolesAgreesWithEveryElement) {
     std::vector<std::array<int, 2>> corners;
     const std::vector<std::array<int, 3>> tri = holed_triangles(rng, n, corners);
     std::vector<fp::Point_xy> nodes;
-    for (const auto& c : corners) nodes.push_back({double(c[0]), double(c[1])});
     std::vector<fp::Six_Nodes> elements;
-    for (const auto& t : tri) {
-      fp::Six_Nodes e{t[0], t[1], t[2], 0, 0, 0};
-      for (int k = 0; k < 3; ++k) {
-        const fp::Point_xy &a = nodes[t[k] - 1], &b = nodes[t[(k + 1) % 3] - 1];
-        nodes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
-        e[3 + k] = static_cast<int>(nodes.size());
-      }
-      elements.push_back(e);
-    }
+    straight_6node_triangles(corners, tri, nodes, elements);
     const int count = static_cast<int>(elements.size());
     std::vector<fp::Point_xy> centers;
     std::vector<fp::Neighbors> neighbors;
