@@ -415,8 +415,15 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
     if (visit >= 9 && g == before2) break;
     double xs[6], ys[6], t3;
     element_xy(g, element_nodes, node_xy, xs, ys);
-    if (!newton_s123(xs, ys, x, y, t1, t2, t3)) {
-      // A singular map: stop here.
+    // The side to cross; none where the element holds the point, or where its map is
+    // singular (the walk stops there too).
+    int side = -1;
+    if (newton_s123(xs, ys, x, y, t1, t2, t3)) {
+      if (t1 <= -0.0003) side = 0;
+      else if (t2 <= -0.0003) side = 1;
+      else if (t3 <= -0.0003) side = 2;
+    }
+    if (side < 0) {
       element = g;
       s1 = t1;
       s2 = t2;
@@ -424,18 +431,7 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
       found = true;
       return;
     }
-    int next;
-    if (t1 <= -0.0003) next = neighbors[g - 1][0];
-    else if (t2 <= -0.0003) next = neighbors[g - 1][1];
-    else if (t3 <= -0.0003) next = neighbors[g - 1][2];
-    else {
-      element = g;
-      s1 = t1;
-      s2 = t2;
-      s3 = t3;
-      found = true;
-      return;
-    }
+    int next = neighbors[g - 1][side];
     if (next <= 0) break;
     if (next > element_count)
       fatal_i("(' ERROR: neighbors names element ',I10,' beyond element_count in DLocate_in_6Node_Grid')",
