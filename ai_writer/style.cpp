@@ -13,6 +13,23 @@ const color_record* table_color(std::string_view name) {
   return nullptr;
 }
 
+// The record of a named colour (black, white, the foreground or background, or one of the
+// table's), as the stroke colour (G, X) or as the fill colour (g, x); nothing for another name.
+void write_named_color(const std::string& n, bool fill) {
+  const State& st = state();
+  const std::string_view custom_record = fill ? "(F4.2,3(1X,F4.2),' (',A,') 0 x')" : "(F4.2,3(1X,F4.2),' (',A,') 0 X')";
+  if (n == "black_____") {
+    write_record(fill ? "0 g" : "0 G");
+  } else if (n == "white_____") {
+    write_record(fill ? "1 g" : "1 G");
+  } else if (n == "foreground" || n == "background") {
+    const color_record& c = n == "foreground" ? st.ai_foreground : st.ai_background;
+    write(custom_record, c.c, c.m, c.y, c.k, n);
+  } else if (const color_record* c = table_color(n)) {
+    write(custom_record, c->c, c->m, c->y, c->k, c->name);
+  }
+}
+
 std::string_view trim_right(std::string_view s) {
   std::size_t n = s.find_last_not_of(' ');
   return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
@@ -65,16 +82,7 @@ void write_stroke_style(State& st) {
   }
   if (st.ai_stroke_name != st.ai_stroke_written) {
     const std::string& n = st.ai_stroke_name;
-    if (n == "black_____") {
-      write_record("0 G");
-    } else if (n == "white_____") {
-      write_record("1 G");
-    } else if (n == "foreground" || n == "background") {
-      const color_record& c = n == "foreground" ? st.ai_foreground : st.ai_background;
-      write("(F4.2,3(1X,F4.2),' (',A,') 0 X')", c.c, c.m, c.y, c.k, n);
-    } else if (const color_record* c = table_color(n)) {
-      write("(F4.2,3(1X,F4.2),' (',A,') 0 X')", c->c, c->m, c->y, c->k, c->name);
-    }
+    write_named_color(n, false);
     st.ai_stroke_written = n;
   }
 }
@@ -176,15 +184,8 @@ void DWrite_Fill_Color() {
       write("(F8.6,3F9.6,' k')", k[0], k[1], k[2], k[3]);
     else
       write("(F8.6,2F9.6,' 0 k')", k[0], k[1], k[2]);
-  } else if (n == "black_____") {
-    write_record("0 g");
-  } else if (n == "white_____") {
-    write_record("1 g");
-  } else if (n == "foreground" || n == "background") {
-    const color_record& c = n == "foreground" ? st.ai_foreground : st.ai_background;
-    write("(F4.2,3(1X,F4.2),' (',A,') 0 x')", c.c, c.m, c.y, c.k, n);
-  } else if (const color_record* c = table_color(n)) {
-    write("(F4.2,3(1X,F4.2),' (',A,') 0 x')", c->c, c->m, c->y, c->k, c->name);
+  } else {
+    write_named_color(n, true);
   }
   st.ai_fill_written = n;
   st.ai_fill_written_is_pattern = st.ai_fill_is_pattern;

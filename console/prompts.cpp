@@ -100,43 +100,41 @@ std::string real_default_text(double x) {
   return t;
 }
 
-}  // namespace
-
-double DPrompt_Real(std::string_view prompt, double dflt) {
-  check_flashby_limit();
-  const std::string shown = real_default_text(dflt);
+// The loop the two number questions share: the question with its default shown, asked
+// again with `hint` (a format saying what to type) until the answer reads as a number or
+// as none.
+template <class T>
+T ask_number(std::string_view prompt, T dflt, const std::string& shown, Reading (*read)(std::string_view, T&),
+             std::string_view hint) {
   std::string answer;
   for (;;) {
     std::string_view last = wrap_question(prompt, 52);
     write("(' ',A,' [',A,']: ',$)", last, shown);
     if (take_answer(answer, 11, true)) return dflt;
-    double v = 0;
-    Reading r = read_real(answer, v);
+    T v = 0;
+    Reading r = read(answer, v);
     if (r == Reading::value) return v;
     if (r == Reading::no_value) return dflt;
     write("(' ERROR: Your response (',A,') was not recognized.')", trim_right(answer));
-    write("('        Enter an real number using 11 characters (or less).')");
+    write(hint);
     write("('        Please try again:')");
   }
+}
+
+}  // namespace
+
+double DPrompt_Real(std::string_view prompt, double dflt) {
+  check_flashby_limit();
+  const std::string shown = real_default_text(dflt);
+  return ask_number(prompt, dflt, shown, read_real,
+                    "('        Enter an real number using 11 characters (or less).')");
 }
 
 int DPrompt_Integer(std::string_view prompt, int dflt) {
   check_flashby_limit();
   std::string shown = fio::format("(I11)", dflt);
   shown.erase(0, shown.find_first_not_of(' '));
-  std::string answer;
-  for (;;) {
-    std::string_view last = wrap_question(prompt, 52);
-    write("(' ',A,' [',A,']: ',$)", last, shown);
-    if (take_answer(answer, 11, true)) return dflt;
-    int v = 0;
-    Reading r = read_integer(answer, v);
-    if (r == Reading::value) return v;
-    if (r == Reading::no_value) return dflt;
-    write("(' ERROR: Your response (',A,') was not recognized.')", trim_right(answer));
-    write("('        Enter an integer of 9 digits or less.')");
-    write("('        Please try again:')");
-  }
+  return ask_number(prompt, dflt, shown, read_integer, "('        Enter an integer of 9 digits or less.')");
 }
 
 bool DPrompt_Logical(std::string_view prompt, bool dflt) {

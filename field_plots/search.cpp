@@ -289,6 +289,17 @@ void DFind_Element_on_Sphere(const uvec& point, bool fresh_start, int element_co
     if (nearest == 0 || mp::DDot(element_centers[nearest - 1], point) < 0.54) return;
     start = nearest;
   }
+  // The point is taken to lie in element e, at its internal coordinates clamped onto it.
+  auto settle_clamped = [&](int e) {
+    std::array<double, 3> s{};
+    DDumb_s123(e, point, element_nodes, node_uvecs, element_centers, element_areas, s[0], s[1], s[2]);
+    DClamp_s123(s);
+    element = e;
+    s1 = s[0];
+    s2 = s[1];
+    s3 = s[2];
+    found = true;
+  };
   // Each step depends only on the element, so a walk longer than the grid cycles for ever.
   const long long most_visits = static_cast<long long>(element_count) + 3;
   int g = start, before1 = 0, before2 = 0;
@@ -314,14 +325,7 @@ void DFind_Element_on_Sphere(const uvec& point, bool fresh_start, int element_co
               next);
     if (next == before1 || next == before2) {
       // Overlapping or gapped elements: settle on the edge of the one the walk returns to.
-      std::array<double, 3> s{};
-      DDumb_s123(next, point, element_nodes, node_uvecs, element_centers, element_areas, s[0], s[1], s[2]);
-      DClamp_s123(s);
-      element = next;
-      s1 = s[0];
-      s2 = s[1];
-      s3 = s[2];
-      found = true;
+      settle_clamped(next);
       return;
     }
     before2 = before1;
@@ -353,14 +357,7 @@ void DFind_Element_on_Sphere(const uvec& point, bool fresh_start, int element_co
     }
   }
   if (best == 0) return;
-  std::array<double, 3> s{};
-  DDumb_s123(best, point, element_nodes, node_uvecs, element_centers, element_areas, s[0], s[1], s[2]);
-  DClamp_s123(s);
-  element = best;
-  s1 = s[0];
-  s2 = s[1];
-  s3 = s[2];
-  found = true;
+  settle_clamped(best);
 }
 
 void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const Point_xy> element_centers,
@@ -418,8 +415,15 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
     if (visit >= 9 && g == before2) break;
     double xs[6], ys[6], t3;
     element_xy(g, element_nodes, node_xy, xs, ys);
-    if (!newton_s123(xs, ys, x, y, t1, t2, t3)) {
-      // A singular map: stop here.
+    // The side to cross; none where the element holds the point, or where its map is
+    // singular (the walk stops there too).
+    int side = -1;
+    if (newton_s123(xs, ys, x, y, t1, t2, t3)) {
+      if (t1 <= -0.0003) side = 0;
+      else if (t2 <= -0.0003) side = 1;
+      else if (t3 <= -0.0003) side = 2;
+    }
+    if (side < 0) {
       element = g;
       s1 = t1;
       s2 = t2;
@@ -427,18 +431,7 @@ void DLocate_in_6Node_Grid(bool fresh_start, double x, double y, std::span<const
       found = true;
       return;
     }
-    int next;
-    if (t1 <= -0.0003) next = neighbors[g - 1][0];
-    else if (t2 <= -0.0003) next = neighbors[g - 1][1];
-    else if (t3 <= -0.0003) next = neighbors[g - 1][2];
-    else {
-      element = g;
-      s1 = t1;
-      s2 = t2;
-      s3 = t3;
-      found = true;
-      return;
-    }
+    int next = neighbors[g - 1][side];
     if (next <= 0) break;
     if (next > element_count)
       fatal_i("(' ERROR: neighbors names element ',I10,' beyond element_count in DLocate_in_6Node_Grid')",

@@ -156,6 +156,16 @@ void cone_frame(const Cone_Plan& k) {
   s.mp_plane_unrotation = {cb, sb, -sb, cb};
 }
 
+// The start the four cone set-ups share: the projection's name and point, its arguments
+// accepted, and the frame about its axis.
+Cone_Plan begin_cone(int number, const char* name, double radius, const uvec& projection_point,
+                     const uvec& cone_axis, double parallel_gap) {
+  begin(number, name, radius, projection_point);
+  const Cone_Plan k = accepted_cone(number, projection_point, cone_axis, parallel_gap);
+  cone_frame(k);
+  return k;
+}
+
 // Lambert conformal and geometric conics share their walls.
 void conformal_cone_walls(double phi0) {
   State& s = state();
@@ -222,10 +232,8 @@ void DSet_Mercator(double radius, const uvec& projection_point, double belt_azim
 void DSet_Lambert_Conformal_Conic(double radius, const uvec& projection_point, const uvec& cone_axis,
                                   double parallel_gap, opt x_projpoint, opt y_projpoint,
                                   opt y_azimuth) {
-  begin(2, "Lambert Conformal Conic", radius, projection_point);
+  const Cone_Plan k = begin_cone(2, "Lambert Conformal Conic", radius, projection_point, cone_axis, parallel_gap);
   State& s = state();
-  const Cone_Plan k = accepted_cone(2, projection_point, cone_axis, parallel_gap);
-  cone_frame(k);
   const double phi0 = k.phi0, g = k.g;
   double n, F;
   // A gap below about 1e-6 radian leaves the secant formula with nothing but rounding
@@ -250,10 +258,8 @@ void DSet_Lambert_Conformal_Conic(double radius, const uvec& projection_point, c
 void DSet_Albers_Equal_Area_Conic(double radius, const uvec& projection_point, const uvec& cone_axis,
                                   double parallel_gap, opt x_projpoint, opt y_projpoint,
                                   opt y_azimuth) {
-  begin(3, "Albers Equal-Area Conic", radius, projection_point);
+  const Cone_Plan k = begin_cone(3, "Albers Equal-Area Conic", radius, projection_point, cone_axis, parallel_gap);
   State& s = state();
-  const Cone_Plan k = accepted_cone(3, projection_point, cone_axis, parallel_gap);
-  cone_frame(k);
   const double phi0 = k.phi0, g = k.g, phi2 = k.phi2;
   double n, C;
   if (parallel_gap > 0.0) {
@@ -278,10 +284,8 @@ void DSet_Albers_Equal_Area_Conic(double radius, const uvec& projection_point, c
 
 void DSet_Polyconic(double radius, const uvec& projection_point, const uvec& cone_axis,
                     opt x_projpoint, opt y_projpoint, opt y_azimuth) {
-  begin(4, "Polyconic", radius, projection_point);
+  const Cone_Plan plan = begin_cone(4, "Polyconic", radius, projection_point, cone_axis, 0.0);
   State& s = state();
-  const Cone_Plan plan = accepted_cone(4, projection_point, cone_axis, 0.0);
-  cone_frame(plan);
   const double phi0 = plan.phi0;
   s.mp_projection_constants = {phi0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const uvec &a = s.mp_axis_a, &b = s.mp_axis_b, &c = s.mp_axis_c;
@@ -297,10 +301,8 @@ void DSet_Polyconic(double radius, const uvec& projection_point, const uvec& con
 
 void DSet_Geometric_Conic(double radius, const uvec& projection_point, const uvec& cone_axis,
                           opt x_projpoint, opt y_projpoint, opt y_azimuth) {
-  begin(5, "Geometric Conic", radius, projection_point);
+  const Cone_Plan k = begin_cone(5, "Geometric Conic", radius, projection_point, cone_axis, 0.0);
   State& s = state();
-  const Cone_Plan k = accepted_cone(5, projection_point, cone_axis, 0.0);
-  cone_frame(k);
   const double angle = k.angle, phi0 = k.phi0;
   double rho0 = radius * std::tan(angle);
   s.mp_projection_constants = {0.0, phi0, std::sin(phi0), rho0, rho0, 0.0};

@@ -223,6 +223,15 @@ inline double clipped_length(Pt a, Pt b, double left, double right, double botto
   return t1 > t0 ? (t1 - t0) * std::hypot(dx, dy) : 0;
 }
 
+// Length of the part of a polyline inside the rectangle; a closed one with its closing chord.
+inline double inside_length(const std::vector<Pt>& p, bool closed, double left, double right, double bottom,
+                            double top) {
+  double s = 0;
+  for (std::size_t i = 0; i + 1 < p.size() + (closed ? 1 : 0); ++i)
+    s += clipped_length(p[i], p[(i + 1) % p.size()], left, right, bottom, top);
+  return s;
+}
+
 // The point at t of the cubic Bezier curve p0..p3, in Bernstein form.
 inline Pt bezier_point(Pt p0, Pt p1, Pt p2, Pt p3, double t) {
   double u = 1 - t;

@@ -240,14 +240,6 @@ Measured measure(const std::vector<Out_Path>& out, bool on_grid, bool curved) {
   return m;
 }
 
-// Length of a closed outline's chords inside the window.
-double inside_length(const std::vector<Pt>& chords) {
-  double s = 0;
-  for (std::size_t i = 0; i < chords.size(); ++i)
-    s += clip_test::clipped_length(chords[i], chords[(i + 1) % chords.size()], L, R, B, T);
-  return s;
-}
-
 TEST(ClipSweep, TiesAgainstAnIndependentClip) {
   clip_test::Traps_On traps;
   std::mt19937_64 g(151515);
@@ -289,7 +281,7 @@ TEST(ClipSweep, TiesAgainstAnIndependentClip) {
 
     const Measured m = measure(out, on_grid, curved);
     double expected_area = std::fabs(clip_test::signed_area(clip_test::clip_polygon(chords, L, R, B, T)));
-    double expected_length = inside_length(chords);
+    double expected_length = clip_test::inside_length(chords, true, L, R, B, T);
     EXPECT_NEAR(m.area, expected_area, m.area_tol);
     EXPECT_NEAR(m.length, expected_length, m.length_tol + 1e-4 * expected_length);
     if (expected_area > 1 && expected_area < (R - L) * (T - B) - 1) ++cut;
@@ -470,7 +462,7 @@ TEST(ClipSweep, KeyholesAgainstAnIndependentClip) {
     const Measured m = measure(pg.finish(), false, curved);
     double expected_area = std::fabs(clip_test::signed_area(clip_test::clip_polygon(outer, L, R, B, T))) -
                            std::fabs(clip_test::signed_area(clip_test::clip_polygon(inner, L, R, B, T)));
-    double expected_length = inside_length(k.path.chords(256));
+    double expected_length = clip_test::inside_length(k.path.chords(256), true, L, R, B, T);
     EXPECT_NEAR(m.area, expected_area, m.area_tol);
     EXPECT_NEAR(m.length, expected_length, m.length_tol + 1e-4 * expected_length);
     if (expected_area > 1 && expected_area < (R - L) * (T - B) - 1) ++clipped;

@@ -34,13 +34,6 @@ std::vector<Pt> circle_chords(double x, double y, double r) {
   return out;
 }
 
-double inside_length(const std::vector<Pt>& p, bool closed) {
-  double s = 0;
-  for (std::size_t i = 0; i + 1 < p.size() + (closed ? 1 : 0); ++i)
-    s += clip_test::clipped_length(p[i], p[(i + 1) % p.size()], L, R, B, T);
-  return s;
-}
-
 TEST(ClipTies, CasesAgainstAnIndependentClip) {
   clip_test::Traps_On traps;
   struct Case {
@@ -113,7 +106,7 @@ TEST(ClipTies, CasesAgainstAnIndependentClip) {
       }
     }
     double expected_area = c.outline.empty() ? 0 : std::fabs(clip_test::signed_area(clip_test::clip_polygon(c.outline, L, R, B, T)));
-    double expected_length = c.stroke.empty() ? 0 : inside_length(c.stroke, c.stroke_closed);
+    double expected_length = c.stroke.empty() ? 0 : clip_test::inside_length(c.stroke, c.stroke_closed, L, R, B, T);
     EXPECT_NEAR(area, expected_area, area_tol);
     EXPECT_NEAR(length, expected_length, length_tol);
   }

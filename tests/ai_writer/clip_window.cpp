@@ -617,7 +617,7 @@ TEST(ClipWindow, RandomPolygonsAreaAndLength) {
     std::vector<Out_Path> out = pg.finish();
 
     double expected_area = std::fabs(clip_test::signed_area(clip_test::clip_polygon(poly, L, R, B, T)));
-    double area = 0, area_tol = 1e-6, length = 0, length_tol = 1e-6, expected_length = 0;
+    double area = 0, area_tol = 1e-6, length = 0, length_tol = 1e-6;
     int fills = 0;
     for (const Out_Path& o : out) {
       for (const Pt& q : o.points()) {
@@ -641,8 +641,7 @@ TEST(ClipWindow, RandomPolygonsAreaAndLength) {
         length_tol += 0.15 * (o.segments.size() + 1);
       }
     }
-    for (std::size_t i = 0; i < poly.size(); ++i)
-      expected_length += clip_test::clipped_length(poly[i], poly[(i + 1) % poly.size()], L, R, B, T);
+    const double expected_length = clip_test::inside_length(poly, true, L, R, B, T);
     EXPECT_NEAR(area, expected_area, area_tol);
     if (std::getenv("CLIP_DUMP") && std::atoi(std::getenv("CLIP_DUMP")) == trial) {
       for (const Pt& q : poly) std::printf("P %.17g %.17g\n", q.x, q.y);
@@ -740,14 +739,13 @@ TEST(ClipWindow, GridPolygonsOnEdgesAndCorners) {
     clip_test::draw_polygon(p, true, false);
     std::vector<Out_Path> out = pg.finish();
     check_fill_area(p, out);
-    double length = 0, tol = 1e-6, expected = 0;
+    double length = 0, tol = 1e-6;
     for (const Out_Path& o : out)
       if (!o.filled()) {
         length += clip_test::written_length(o);
         tol += 0.15 * (o.segments.size() + 1);
       }
-    for (std::size_t i = 0; i < p.size(); ++i)
-      expected += clip_test::clipped_length(p[i], p[(i + 1) % p.size()], L, R, B, T);
+    const double expected = clip_test::inside_length(p, true, L, R, B, T);
     EXPECT_NEAR(length, expected, tol);
   }
   EXPECT_GT(drawn, 4000);

@@ -54,13 +54,6 @@ Answers script(const Case& c) {
   return a;
 }
 
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) files[e.path().filename().string()] = e2e::read_file(e.path());
-  return files;
-}
-
 // One pass of the projection questions, from "not acceptable" on: (lon,lat) data, the
 // scale kept, the code, the radius kept, the centre, no rotation, then `more`.
 Answers projection_pass(int code, const std::string& lon, const std::string& lat, const Answers& more) {
@@ -221,7 +214,7 @@ TEST(RobustDialogue, RefusedAnswersAreAskedAgainAndEveryMapIsComplete) {
       Run_Result out;
       out.dir = robust::example_copy(std::string("dialogue_") + c.name);
       if (c.prepare) c.prepare(out.dir);
-      out.before = snapshot(out.dir);
+      out.before = robust::snapshot(out.dir);
       out.r = robust::run(out.dir, robust::joined(script(c)));
       return out;
     }));
@@ -247,7 +240,7 @@ TEST(RobustDialogue, RefusedAnswersAreAskedAgainAndEveryMapIsComplete) {
     EXPECT_TRUE(robust::outputs_sound(run.dir));
     // Every file there before the run is as it was (Map_Tools.ini is the dialogue's to
     // rewrite, the log the run's).
-    const auto after = snapshot(run.dir);
+    const auto after = robust::snapshot(run.dir);
     for (const auto& [name, text] : run.before) {
       if (name == "Map_Tools.ini" && c.status == 0) continue;
       const auto it = after.find(name);

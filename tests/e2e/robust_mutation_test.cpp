@@ -217,13 +217,6 @@ std::vector<std::string> unsound_outputs(const fs::path& dir) {
   return faults;
 }
 
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) files[e.path().filename().string()] = e2e::read_file(e.path());
-  return files;
-}
-
 Outcome one_run(int index, const std::string& script) {
   Outcome o;
   o.index = index;
@@ -243,7 +236,7 @@ Outcome one_run(int index, const std::string& script) {
     e2e::write_file(dir / chosen->name, text);
   }
   // Every input as the run found it; Map_Tools.ini is the dialogue's to rewrite.
-  auto before = snapshot(dir);
+  auto before = robust::snapshot(dir);
   const std::string settings_before = before["Map_Tools.ini"];
   before.erase("Map_Tools.ini");
 
@@ -261,7 +254,7 @@ Outcome one_run(int index, const std::string& script) {
   if (internal_error(r.screen)) o.faults.push_back("stopped on an internal error");
   if (r.status > 0 && !says_why(r.screen)) o.faults.push_back("exit " + std::to_string(r.status) + " without a message");
   for (const std::string& fault : unsound_outputs(dir)) o.faults.push_back(fault);
-  const auto after = snapshot(dir);
+  const auto after = robust::snapshot(dir);
   // A settings file the run rewrote must be one that the next run can read.
   const auto settings = after.find("Map_Tools.ini");
   mt::Map_Settings read_back;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ inline e2e::Result run(const fs::path& dir, const std::string& input, const Limi
         setrlimit(RLIMIT_FSIZE, &r);
       },
       limits.deadline_seconds);
+}
+
+// The files in a folder by name, with what they hold, to tell what a run changed.
+inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().filename().string()] = e2e::read_file(e.path());
+  return files;
 }
 
 // Nothing the run left behind is corrupt: every map is complete (ends with the template's

@@ -196,13 +196,15 @@ TEST_F(Search, DumbCoordinatesRefuseElementZeroAndFarPoints) {
   expect_fatal([&] { bad.learn(); }, "names node         99, which is not in the node list");
 }
 
-// Two curved 6-node triangles covering the square (0..2, 0..2), sharing a bowed diagonal.
+// A planar 6-node grid; as it stands, two curved triangles covering the square (0..2, 0..2),
+// sharing a bowed diagonal.
 struct Planar_Grid {
   std::vector<fp::Point_xy> nodes{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1.2, 0.8}, {1, 2}, {0, 1}};
   std::vector<fp::Six_Nodes> elements{{1, 2, 3, 5, 6, 7}, {1, 3, 4, 7, 8, 9}};
   std::vector<fp::Point_xy> centers;
   std::vector<fp::Neighbors> neighbors;
-  void learn() { fp::DLearn_Planar_6Node_Grid(2, elements, nodes, false, centers, neighbors); }
+  int count() const { return static_cast<int>(elements.size()); }
+  void learn() { fp::DLearn_Planar_6Node_Grid(count(), elements, nodes, false, centers, neighbors); }
   fp::Point_xy at(int e, double s1, double s2) const {
     double s3 = 1 - s1 - s2;
     const double N[6] = {s1 * (2 * s1 - 1), s2 * (2 * s2 - 1), s3 * (2 * s3 - 1), 4 * s1 * s2, 4 * s2 * s3, 4 * s3 * s1};
@@ -213,10 +215,10 @@ struct Planar_Grid {
     }
     return p;
   }
-  bool locate(const fp::Point_xy& p, bool fresh, int& element, double s[3]) {
+  bool locate(const fp::Point_xy& p, bool fresh, int& element, double s[3]) const {
     bool found = false;
-    fp::DLocate_in_6Node_Grid(fresh, p[0], p[1], centers, neighbors, elements, 2, nodes, element, s[0], s[1], s[2],
-                              found);
+    fp::DLocate_in_6Node_Grid(fresh, p[0], p[1], centers, neighbors, elements, count(), nodes, element, s[0], s[1],
+                              s[2], found);
     return found;
   }
 };
@@ -316,6 +318,28 @@ std::vector<std::array<int, 3>> ring_triangles(std::vector<std::array<int, 2>>& 
   return grid_triangles(3, cut, corners);
 }
 
+// The learnt grid of straight-sided 6-node triangles on corner triangles of the grid: the
+// corners are the first nodes, and each element's midside nodes, halfway along its sides,
+// follow as nodes of its own.
+Planar_Grid straight_6node_grid(const std::vector<std::array<int, 2>>& corners,
+                                const std::vector<std::array<int, 3>>& tri) {
+  Planar_Grid g;
+  g.nodes.clear();
+  g.elements.clear();
+  for (const auto& c : corners) g.nodes.push_back({double(c[0]), double(c[1])});
+  for (const auto& t : tri) {
+    fp::Six_Nodes e{t[0], t[1], t[2], 0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const fp::Point_xy a = g.nodes[t[k] - 1], b = g.nodes[t[(k + 1) % 3] - 1];
+      g.nodes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
+      e[3 + k] = static_cast<int>(g.nodes.size());
+    }
+    g.elements.push_back(e);
+  }
+  g.learn();
+  return g;
+}
+
 // Points of the ring, searched afresh and from an element across the hole (the walk from
 // there meets the hole's edge first): inside the ring they are found, in the hole or
 // beyond the ring not. "near" points lie 5e-5 from a side on the hole; the planar search
@@ -382,43 +406,22 @@ TEST_F(Search, SphericalWalksAcrossAHoleFindThePoint) {
 TEST_F(Search, PlanarWalksAcrossAHoleFindThePoint) {
   std::vector<std::array<int, 2>> corners;
   const std::vector<std::array<int, 3>> tri = ring_triangles(corners);
-  std::vector<fp::Point_xy> nodes;
-  for (const auto& c : corners) nodes.push_back({double(c[0]), double(c[1])});
-  std::vector<fp::Six_Nodes> elements;
-  for (const auto& t : tri) {
-    fp::Six_Nodes e{t[0], t[1], t[2], 0, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-      const fp::Point_xy a = nodes[t[k] - 1], b = nodes[t[(k + 1) % 3] - 1];
-      nodes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
-      e[3 + k] = static_cast<int>(nodes.size());
-    }
-    elements.push_back(e);
-  }
-  const int count = static_cast<int>(elements.size());
-  std::vector<fp::Point_xy> centers;
-  std::vector<fp::Neighbors> neighbors;
-  fp::DLearn_Planar_6Node_Grid(count, elements, nodes, false, centers, neighbors);
-  auto locate = [&](double x, double y, bool fresh, int& element, double s[3]) {
-    bool found = false;
-    fp::DLocate_in_6Node_Grid(fresh, x, y, centers, neighbors, elements, count, nodes, element, s[0], s[1], s[2],
-                              found);
-    return found;
-  };
+  Planar_Grid g = straight_6node_grid(corners, tri);
   for (const Ring_Case& c : ring_cases) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
     int start = 0;
     double s[3] = {0.3, 0.3, 0.4};
-    ASSERT_TRUE(locate(c.from_x, c.from_y, true, start, s));
+    ASSERT_TRUE(g.locate({c.from_x, c.from_y}, true, start, s));
     for (bool fresh : {true, false}) {
       int element = start;
       s[0] = s[1] = 0.3;
-      EXPECT_EQ(locate(c.x, c.y, fresh, element, s), c.inside_plane) << fresh;
+      EXPECT_EQ(g.locate({c.x, c.y}, fresh, element, s), c.inside_plane) << fresh;
       if (!c.inside_plane) continue;
       // Straight sides: the point is the corners weighted by its internal coordinates.
       double px = 0, py = 0;
       for (int k = 0; k < 3; ++k) {
-        px += s[k] * nodes[elements[element - 1][k] - 1][0];
-        py += s[k] * nodes[elements[element - 1][k] - 1][1];
+        px += s[k] * g.nodes[g.elements[element - 1][k] - 1][0];
+        py += s[k] * g.nodes[g.elements[element - 1][k] - 1][1];
       }
       EXPECT_NEAR(px, c.x, 1e-9);
       EXPECT_NEAR(py, c.y, 1e-9);
@@ -506,25 +509,11 @@ TEST_F(Search, PlanarSearchAcrossHolesAgreesWithEveryElement) {
     std::mt19937_64 rng(seed);
     std::vector<std::array<int, 2>> corners;
     const std::vector<std::array<int, 3>> tri = holed_triangles(rng, n, corners);
-    std::vector<fp::Point_xy> nodes;
-    for (const auto& c : corners) nodes.push_back({double(c[0]), double(c[1])});
-    std::vector<fp::Six_Nodes> elements;
-    for (const auto& t : tri) {
-      fp::Six_Nodes e{t[0], t[1], t[2], 0, 0, 0};
-      for (int k = 0; k < 3; ++k) {
-        const fp::Point_xy &a = nodes[t[k] - 1], &b = nodes[t[(k + 1) % 3] - 1];
-        nodes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
-        e[3 + k] = static_cast<int>(nodes.size());
-      }
-      elements.push_back(e);
-    }
-    const int count = static_cast<int>(elements.size());
-    std::vector<fp::Point_xy> centers;
-    std::vector<fp::Neighbors> neighbors;
-    fp::DLearn_Planar_6Node_Grid(count, elements, nodes, false, centers, neighbors);
+    const Planar_Grid g = straight_6node_grid(corners, tri);
+    const int count = g.count();
     auto inside_by = [&](int e, const fp::Point_xy& p) {  // smallest barycentric coordinate
-      const fp::Point_xy &a = nodes[elements[e - 1][0] - 1], &b = nodes[elements[e - 1][1] - 1],
-                         &c = nodes[elements[e - 1][2] - 1];
+      const fp::Point_xy &a = g.nodes[g.elements[e - 1][0] - 1], &b = g.nodes[g.elements[e - 1][1] - 1],
+                         &c = g.nodes[g.elements[e - 1][2] - 1];
       auto cross = [](const fp::Point_xy& u, const fp::Point_xy& v, const fp::Point_xy& w) {
         return (v[0] - u[0]) * (w[1] - u[1]) - (v[1] - u[1]) * (w[0] - u[0]);
       };
@@ -536,7 +525,7 @@ TEST_F(Search, PlanarSearchAcrossHolesAgreesWithEveryElement) {
     for (int k = 0; k < 600; ++k) points.push_back({{where(rng), where(rng)}, false});
     for (int e = 1; e <= count; ++e)
       for (int k = 0; k < 3; ++k)
-        if (neighbors[e - 1][k] == 0) points.push_back({nodes[elements[e - 1][3 + (k + 1) % 3] - 1], true});
+        if (g.neighbors[e - 1][k] == 0) points.push_back({g.nodes[g.elements[e - 1][3 + (k + 1) % 3] - 1], true});
     std::shuffle(points.begin(), points.end(), rng);
     int wrong = 0, inside = 0, outside = 0, last = 1;
     double last_s[2] = {0.3, 0.3};
@@ -549,9 +538,7 @@ TEST_F(Search, PlanarSearchAcrossHolesAgreesWithEveryElement) {
       for (bool fresh : {true, false}) {
         int element = fresh ? 0 : last;
         double s[3] = {last_s[0], last_s[1], 0};
-        bool found = false;
-        fp::DLocate_in_6Node_Grid(fresh, p[0], p[1], centers, neighbors, elements, count, nodes, element, s[0], s[1],
-                                  s[2], found);
+        const bool found = g.locate(p, fresh, element, s);
         const bool bad = (must && !found) || (must_not && found) || (found && inside_by(element, p) < -1e-3);
         if (bad && ++wrong <= 5)
           ADD_FAILURE() << (fresh ? "fresh" : "chained") << " search of (" << p[0] << ", " << p[1] << ") "
