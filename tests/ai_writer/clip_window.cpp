@@ -377,7 +377,7 @@ TEST(ClipWindow, FilledCombWithMoreExitsThanTheListHolds) {
       p.push_back({450, y + 2 * h});
     }
     p.push_back({300, 120 + 2 * teeth * h});
-    Clip_Page pg = page("comb");
+    Clip_Page pg = page("many_exits_" + std::to_string(teeth));
     clip_test::draw_polygon(p, false, true);
     const std::vector<Out_Path> out = pg.finish();  // and no stop or warning
     double tol = 1e-6;
