@@ -19,7 +19,10 @@ namespace ai {
 
 // ---- constants ------------------------------------------------------------------------
 constexpr int ai_max_paths = 100;    // slots of the path store, numbered 1..100
-constexpr int ai_longest = 100000;   // most segments in one path
+constexpr int ai_longest = 100000;   // segments of one written piece of a stroke carried on
+// Most segments one stored path may hold: a filled outline cannot be carried on in further
+// paths without changing what it fills, so it may grow to about where memory runs out.
+constexpr int ai_segment_limit_default = 1 << 26;
 constexpr int ai_max_line = 200;     // template lines and text buffers
 constexpr double ai_font_points = 10.0;
 constexpr double ai_rightlegend_width = 72.0;
@@ -60,6 +63,7 @@ struct Ai_File {
 };
 
 struct State {
+  int ai_segment_limit = ai_segment_limit_default;  // (a test lowers it)
   // set-up (Select_Paper, Set_Background, DDefine_Margins)
   bool ai_paper_selected = false;
   double ai_paper_width = 792.0, ai_paper_height = 612.0;
@@ -196,9 +200,9 @@ void take_slot(int slot, int level);
 void move_slot(int slot, int level);
 void free_slot(int slot);
 // Stores record k (0 = start point) of a slot with its curved flag, growing the slot's
-// storage as needed (k <= ai_longest). Does not change ai_path_length.
+// storage as needed (k <= ai_segment_limit). Does not change ai_path_length.
 void put_record(int slot, int k, const segment_record& r, bool curved);
-// ai_path_length[slot] + 1 and the record stored there (the caller checks ai_longest).
+// ai_path_length[slot] + 1 and the record stored there (the caller checks ai_segment_limit).
 void append_segment(int slot, const segment_record& r, bool curved);
 
 // ---- path, colour and line-style output (style.cpp) -----------------------------------------

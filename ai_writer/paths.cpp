@@ -82,8 +82,8 @@ void DNew_L12_Path(int level, double x, double y) {
 
 namespace {
 void check_room(const State& st) {
-  if (st.ai_path_length[st.ai_open_slot] >= ai_longest)
-    fatal(fio::format("(' ERROR: Increase ai_longest from current ',I6)", ai_longest));
+  if (st.ai_path_length[st.ai_open_slot] >= st.ai_segment_limit)
+    fatal(fio::format("(' ERROR: Increase ai_longest from current ',I0)", st.ai_segment_limit));
 }
 }  // namespace
 

@@ -170,7 +170,7 @@ class Refined {
   // A stroke's copy may outgrow a path (a long line that crosses the edge often): only its
   // inside runs are written, each a path of its own. A fill's copy is one path.
   Refined(int work_slot, double x0, double y0, bool stroke_only)
-      : slot_(work_slot), room_(stroke_only ? std::numeric_limits<int>::max() - 1 : ai_longest) {
+      : slot_(work_slot), room_(stroke_only ? std::numeric_limits<int>::max() - 1 : state().ai_segment_limit) {
     put_record(slot_, 0, {x0, y0, 0, 0, 0, 0}, false);
     Work& w = work();
     w.fit(0);
@@ -225,7 +225,7 @@ class Refined {
 
  private:
   void check_room() const {
-    if (n_ >= room_) fatal(fio::format("(' ERROR: Path length > ai_longest =',I6)", ai_longest));
+    if (n_ >= room_) fatal(fio::format("(' ERROR: Path length > ai_longest =',I0)", room_));
   }
   void line_piece(double x, double y) {
     check_room();

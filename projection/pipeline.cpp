@@ -245,7 +245,7 @@ bool room_to_halve(const Building& b, long reserve) {
   if (b.stroke_only) return true;
   const ai::State& page = ai::state();
   // A filled path also needs room for the line that closes it.
-  return page.ai_path_length[page.ai_open_slot] + 2 + reserve <= ai::ai_longest - 1;
+  return page.ai_path_length[page.ai_open_slot] + 2 + reserve <= page.ai_segment_limit - 1;
 }
 
 // Appends the piece of the arc from bearing b0 at S to bearing b1 at E (decreasing

@@ -107,8 +107,8 @@ void append_l45(const ai::segment_record& r, bool curved) {
   }
   ai::State& page = ai::state();
   int slot = page.ai_open_slot;
-  if (page.ai_path_length[slot] >= ai::ai_longest) {
-    con::write("(' ERROR: Increase ai_longest from current ',I6)", ai::ai_longest);
+  if (page.ai_path_length[slot] >= page.ai_segment_limit) {
+    con::write("(' ERROR: Increase ai_longest from current ',I0)", page.ai_segment_limit);
     con::Traceback();
   }
   ai::append_segment(slot, {r[0], r[1], r[2], r[3], r[4], r[5]}, true);
@@ -1236,7 +1236,7 @@ void DTrace_Rind() {
       const auto& d = page.ai_path_data[source];
       uvec start = at(d[0], 0);
       uvec last = end_of(d[n_source], page.ai_segment_curved[source][n_source] != 0);
-      if (!same(start, last) && !antipodal(start, last) && n_source < ai::ai_longest) {
+      if (!same(start, last) && !antipodal(start, last) && n_source < page.ai_segment_limit) {
         ai::append_segment(source, {start[0], start[1], start[2], 0, 0, 0}, false);
         closure = true;
       }

@@ -15,7 +15,9 @@ namespace {
   con::Traceback();
 }
 
-[[noreturn]] void longest_fatal() { fatal_i("(' ERROR: Increase ai_longest from current ',I6)", ai::ai_longest); }
+[[noreturn]] void longest_fatal() {
+  fatal_i("(' ERROR: Increase ai_longest from current ',I0)", ai::state().ai_segment_limit);
+}
 
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -106,7 +108,7 @@ void DNew_L45_Path(int level, const uvec& point) {
 
 void DGreat_To_L45(const uvec& point) {
   int slot = open_l45("DGreat_To_L45");
-  if (ai::state().ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (ai::state().ai_path_length[slot] >= ai::state().ai_segment_limit) longest_fatal();
   State& s = state();
   if (same(point, s.mp_l45_point)) return;
   if (antipodal(point, s.mp_l45_point)) fatal(" ERROR: Cannot DGreat_To_L45 to antipode.");
@@ -116,7 +118,7 @@ void DGreat_To_L45(const uvec& point) {
 
 void DSmall_To_L45(const uvec& pole, const uvec& end) {
   int slot = open_l45("DSmall_To_L45");
-  if (ai::state().ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (ai::state().ai_path_length[slot] >= ai::state().ai_segment_limit) longest_fatal();
   State& s = state();
   double r1 = DArc(s.mp_l45_point, pole), r2 = DArc(pole, end);
   if (std::fabs(r1 - r2) > 0.04) {
@@ -139,7 +141,7 @@ void DSmall_Through_L45(const uvec& through, const uvec& end) {
     DGreat_To_L45(end);
     return;
   }
-  if (ai::state().ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (ai::state().ai_path_length[slot] >= ai::state().ai_segment_limit) longest_fatal();
   uvec u1 = unit(minus(through, current)), u2 = unit(minus(end, through));
   uvec pole = unit(cross(u1, u2));
   ai::append_segment(slot, {pole[0], pole[1], pole[2], end[0], end[1], end[2]}, true);
@@ -183,7 +185,7 @@ void DNew_L67_Path(int level, double a, double b) {
 
 void DGreat_To_L67(double a, double b) {
   int slot = open_l67("DGreat_To_L67");
-  if (ai::state().ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (ai::state().ai_path_length[slot] >= ai::state().ai_segment_limit) longest_fatal();
   int level = ai::state().ai_open_level;
   State& s = state();
   if (level == 6) {
@@ -203,7 +205,7 @@ void DGreat_To_L67(double a, double b) {
 
 void DSmall_To_L67(double pole_a, double pole_b, double end_a, double end_b) {
   int slot = open_l67("DSmall_To_L67");
-  if (ai::state().ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (ai::state().ai_path_length[slot] >= ai::state().ai_segment_limit) longest_fatal();
   int level = ai::state().ai_open_level;
   State& s = state();
   if (level == 6) {

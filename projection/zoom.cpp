@@ -19,7 +19,7 @@ constexpr double points_per_meter = 2834.645688;
 }
 
 [[noreturn]] void longest_fatal() {
-  con::write("(' ERROR: Increase ai_longest from current ',I6)", ai::ai_longest);
+  con::write("(' ERROR: Increase ai_longest from current ',I0)", ai::state().ai_segment_limit);
   con::Traceback();
 }
 
@@ -76,7 +76,7 @@ void DLine_To_L3(double x, double y) {
   if (!page.ai_path_open) fatal(" ERROR: Cannot DLine_To_L3 before DNew_L3_Path.");
   if (page.ai_open_level != 3) level_fatal("(' ERROR: Cannot DLine_To_L3 in path on level ',I2)", page.ai_open_level);
   int slot = page.ai_open_slot;
-  if (page.ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (page.ai_path_length[slot] >= page.ai_segment_limit) longest_fatal();
   if (x == s.mp_l3_x && y == s.mp_l3_y) return;
   ai::append_segment(slot, {x, y, 0, 0, 0, 0}, false);
   s.mp_l3_x = x;
@@ -89,7 +89,7 @@ void DCurve_To_L3(double x1, double y1, double x2, double y2, double x3, double 
   if (!page.ai_path_open) fatal(" ERROR: Cannot DCurve_To_L3 before DNew_L3_Path.");
   if (page.ai_open_level != 3) level_fatal("(' ERROR: Cannot DCurve_To_L3 in path on level ',I2)", page.ai_open_level);
   int slot = page.ai_open_slot;
-  if (page.ai_path_length[slot] >= ai::ai_longest) longest_fatal();
+  if (page.ai_path_length[slot] >= page.ai_segment_limit) longest_fatal();
   ai::append_segment(slot, {x1, y1, x2, y2, x3, y3}, true);
   s.mp_l3_x = x3;
   s.mp_l3_y = y3;
@@ -104,7 +104,7 @@ void DEnd_L3_Path(bool closed, bool stroke, bool fill) {
   int slot = page.ai_open_slot;
   const ai::segment_record start = page.ai_path_data[slot][0];
   if (fill && (s.mp_l3_x != start[0] || s.mp_l3_y != start[1])) {
-    if (page.ai_path_length[slot] >= ai::ai_longest - 1) longest_fatal();
+    if (page.ai_path_length[slot] >= page.ai_segment_limit - 1) longest_fatal();
     ai::append_segment(slot, {start[0], start[1], 0, 0, 0, 0}, false);
   }
   page.ai_path_closed[slot] = closed;

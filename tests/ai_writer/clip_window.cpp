@@ -387,6 +387,25 @@ TEST(ClipWindow, FilledCombWithMoreExitsThanTheListHolds) {
   }
 }
 
+// A filled outline of more segments than a stroke's written piece holds (a detailed
+// coastline drawn filled): one path, clipped as any other. A polygon of 150,000 vertices
+// on a circle about a point of the right edge fills its half inside the window.
+TEST(ClipWindow, FilledOutlineBeyondOnePieceIsOnePath) {
+  clip_test::Traps_On traps;
+  constexpr int n = 150000;
+  constexpr double r = 100, pi = 3.14159265358979323846;
+  std::vector<Pt> p;
+  p.reserve(n);
+  for (int k = 0; k < n; ++k) p.push_back({R + r * std::cos(2 * pi * k / n), 250 + r * std::sin(2 * pi * k / n)});
+  Clip_Page pg = page("beyond_one_piece");
+  clip_test::draw_polygon(p, false, true);
+  const std::vector<Out_Path> out = pg.finish();  // and no stop
+  ASSERT_EQ(out.size(), 1u);
+  double tol = 1e-6;
+  for (const Out_Path& o : out) tol += 0.08 * clip_test::written_length(o);
+  EXPECT_NEAR(painted_area(out, false), 0.5 * n / 2 * r * r * std::sin(2 * pi / n), tol);
+}
+
 TEST(ClipWindow, CurvedPaths) {
   clip_test::Traps_On traps;
   const double pi = 3.14159265358979323846;

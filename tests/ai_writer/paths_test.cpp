@@ -141,7 +141,9 @@ TEST_F(Paths, RepeatedPointsAndNearlyStraightCurves) {
   ai::DEnd_L12_Path(false, true, false);
 }
 
+// The store's limit, lowered to the written piece's size so that the test reaches it.
 TEST_F(Paths, PathLengthLimit) {
+  ai::state().ai_segment_limit = ai::ai_longest;
   ai::DNew_L12_Path(1, 0, 0);
   for (int k = 1; k <= ai::ai_longest; ++k) ai::DLine_To_L12(k % 2 ? 1 : 0, k * 1e-3);
   EXPECT_EQ(open_length(), ai::ai_longest);

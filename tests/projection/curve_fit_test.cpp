@@ -411,6 +411,50 @@ TEST_F(Fit, ReportedCurvesLieOnTheirTrueCurves) {
   }
 }
 
+// Filled outlines of 150,000 points (a detailed coastline drawn filled), one wholly inside
+// what a Mercator shows and one cut by its polar wall: each is one filled path, drawn.
+TEST_F(Fit, FilledOutlinesBeyondOnePieceDraw) {
+  constexpr int n = 150000;
+  const struct {
+    double lat;  // of the cap's centre, on the central meridian
+  } rows[] = {{0}, {65}};
+  int index = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.lat);
+    if (index++ > 0) next_page();
+    // The window centred on a point the cap covers (62N for the one the polar wall at
+    // 69.98N cuts).
+    const uvec covered = at(0, r.lat == 0 ? 0 : 62);
+    mp::DSet_Zoom(1e8);
+    mp::DSet_Mercator(R, at(0, 0), 1.5707963267949);
+    double cx, cy;
+    mp::DL45_To_L3(covered, cx, cy);
+    mp::DSet_Zoom(1e8, cx, cy);
+    ai::DSet_Fill_or_Pattern(false, std::string_view("red_______"));
+    const uvec centre = at(0, r.lat);
+    bool drawn = false;
+    try {
+      for (int k = 0; k <= n; ++k) {
+        // 10 degrees from the centre, at bearing 2 pi k / n
+        uvec pole, p;
+        mp::DTravel(6.283185307179586 * (k % n) / n, centre, 10 * d2r, pole, p);
+        if (k == 0) mp::DNew_L45_Path(5, p);
+        else mp::DGreat_To_L45(p);
+      }
+      mp::DEnd_L45_Path(true, false, true, true);
+      drawn = true;
+    } catch (const con::Stop&) {
+    }
+    ASSERT_TRUE(drawn) << "the path stopped the run:" << screen.substr(screen.size() > 2000 ? screen.size() - 2000 : 0);
+    double x0, y0;
+    mp::DL3_To_L2(cx, cy, x0, y0);
+    const Image img = finish_and_render();
+    EXPECT_TRUE(img.red(x0, y0)) << x0 << "," << y0;
+    // (the page keeps fewer: points closer than its 0.1 pt fall together)
+    EXPECT_EQ(mp_test::paths_of(mp_test::read_records(path(page_file))).size(), 1u);
+  }
+}
+
 // Paths of many long arcs. 50,001 meridian arcs on a Mercator, each exact as one segment,
 // stay 50,001 segments; 60,000 arcs of a great circle that must each be halved at 1:6e6
 // go on in further paths when stroked, and stay one path (halved less) when filled.
@@ -461,9 +505,9 @@ TEST_F(Fit, LongPathsDrawWithoutStopping) {
       EXPECT_GE(paths.size(), 2u);
       EXPECT_GT(segments, 100000u);
     } else {
+      // One outline, halved as the stroke is: a fill may grow past the written piece's size.
       EXPECT_EQ(paths.size(), 1u);
-      EXPECT_LE(segments, 100000u);
-      EXPECT_GE(segments, 60000u);
+      EXPECT_GT(segments, 100000u);
     }
   }
 }

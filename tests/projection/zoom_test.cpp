@@ -97,7 +97,8 @@ TEST_F(Page, Level3Refusals) {
   expect_fatal([] { mp::DCircle_on_L3(0, 0, 1, true, false); },
                " ERROR: Cannot DCircle_on_L3 with another path already open.");
   expect_fatal([] { mp::DEnd_L3_Path(false, false, false); }, " ERROR: DEnd_L3_path with neither fill nor stroke.");
-  // 100000 segments: even a repeat of the current point is refused.
+  // At the store's limit (lowered to 100000 here) even a repeat of the current point is refused.
+  ai::state().ai_segment_limit = ai::ai_longest;
   for (int k = 1; k <= ai::ai_longest; ++k) mp::DLine_To_L3(k, 0);
   expect_fatal([] { mp::DLine_To_L3(ai::ai_longest, 0); }, " ERROR: Increase ai_longest from current 100000");
   expect_fatal([] { mp::DCurve_To_L3(1, 1, 2, 2, 3, 3); }, " ERROR: Increase ai_longest from current 100000");
