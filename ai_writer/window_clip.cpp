@@ -4,7 +4,6 @@
 // as open pieces; filled paths are traced into closed polygons joined along the window edge.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "ai_writer/ai.h"
@@ -167,10 +166,10 @@ double edge_point_between(const Point& point, double inside, double outside, dou
 // coordinates, so that a vertex is "B" exactly when it lies on the edge.
 class Refined {
  public:
-  // A stroke's copy may outgrow a path (a long line that crosses the edge often): only its
-  // inside runs are written, each a path of its own. A fill's copy is one path.
-  Refined(int work_slot, double x0, double y0, bool stroke_only)
-      : slot_(work_slot), room_(stroke_only ? std::numeric_limits<int>::max() - 1 : state().ai_segment_limit) {
+  // The copy holds what the store lets one path hold: a stroke's copy may outgrow the
+  // piece it was drawn in (a long line that crosses the edge often), as only its inside
+  // runs are written, each a path of its own.
+  Refined(int work_slot, double x0, double y0) : slot_(work_slot), room_(state().ai_segment_limit) {
     put_record(slot_, 0, {x0, y0, 0, 0, 0, 0}, false);
     Work& w = work();
     w.fit(0);
@@ -972,7 +971,7 @@ void DProcess_L2_Paths() {
     s.ai_path_closed[work_slot] = s.ai_path_closed[src];
     s.ai_path_stroked[work_slot] = s.ai_path_stroked[src];
     s.ai_path_filled[work_slot] = s.ai_path_filled[src];
-    Refined refined(work_slot, start[0], start[1], !s.ai_path_filled[src]);
+    Refined refined(work_slot, start[0], start[1]);
     refine(src, refined);
     int n = refined.size();
     absorb_grazes(work_slot, n, s.ai_path_filled[src] || s.ai_path_closed[src]);
